@@ -9,11 +9,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-namespace coil {
+#include "platform/core/Color.h"
 
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-};
+namespace coil {
 
 struct CameraView {
     glm::vec3 position{0, 10, -10};

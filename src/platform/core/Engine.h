@@ -1,0 +1,192 @@
+#pragma once
+// The engine core: owns the objects of the scene, runs the frame, and hands out time,
+// randomness, delayed calls, sequences and scene loading. Headless: no window or GPU.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+
+namespace coil {
+
+class PhysicsWorld;
+class TweenSystem;
+class Settings;
+class IHaptics;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that game code talks to (the most recently created one still alive).
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // --- the frame -------------------------------------------------------------------
+    void Frame(float realDeltaTime);
+    std::function<void()> pollInput;  // start of the frame
+    std::function<void()> render;     // after the late pass
+    // Called after each fixed step's physics (tests and the soak checks hook in here).
+    std::function<void()> afterFixedStep;
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    PhysicsWorld& physics() { return *physics_; }
+    TweenSystem& tweens() { return *tweens_; }
+
+    // --- objects ---------------------------------------------------------------------
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // A copy of the template under `parent`, at the template root's local pose.
+    GameObject* Instantiate(const Template& tpl, Transform* parent = nullptr);
+    // A copy of the template at a world pose.
+    GameObject* Instantiate(const Template& tpl, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    // Copies of several prototype roots (a scene) as one batch: references between them point
+    // into the new copies, and set-up runs in execution order across the whole group.
+    std::vector<GameObject*> InstantiateGroup(const std::vector<GameObject*>& prototypeRoots);
+    // Takes effect at the end of the frame, with the object's children.
+    void Destroy(GameObject* obj);
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return liveCount_; }
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* r : roots_)
+            if (T* c = r->GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (GameObject* r : roots_) r->GetComponentsInChildren(out, includeInactive);
+    }
+
+    // --- templates -------------------------------------------------------------------
+    // Prototype objects belong to templates: never updated, never part of the scene.
+    GameObject* CreatePrototypeObject(std::string name, Transform* parent = nullptr);
+    Template& AddTemplate(const std::string& name, GameObject* prototypeRoot);
+    const Template* FindTemplate(const std::string& name) const;
+    // Copies a prototype tree (used by Instantiate, and by content loading to nest templates).
+    GameObject* CloneTree(GameObject* source, Transform* parent, bool prototype,
+                          std::vector<GameObject*>* created = nullptr);
+    std::vector<GameObject*> CloneTrees(const std::vector<GameObject*>& sources, Transform* parent,
+                                        bool prototype, std::vector<GameObject*>* created);
+
+    // --- execution order ------------------------------------------------------------
+    void SetExecutionOrder(std::string_view typeName, int order);
+    int ExecutionOrder(std::string_view typeName) const;
+
+    // --- delayed calls and sequences ------------------------------------------------
+    void Invoke(Component* target, std::string_view operation, float delay);
+    void StartSequence(Component* target, std::string_view name);
+    size_t pendingInvokeCount() const { return invokes_.size(); }
+
+    // --- scenes ----------------------------------------------------------------------
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    // Requests a load at the end of the frame: destroy everything, build by name.
+    // False, with a message, when no scene has that name.
+    bool LoadScene(const std::string& name);
+    // Loads at once (start-up and tests).
+    bool LoadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    // Destroys every scene object now (scene unload, shutdown).
+    void DestroyAllNow();
+
+    // --- services --------------------------------------------------------------------
+    Settings* settings = nullptr;
+    IHaptics* haptics = nullptr;
+    Vec2 screenSize{1080, 1920};  // display resolution in pixels
+    std::function<void(const std::string&)> log;  // one line per call
+    void Log(const std::string& line) const;
+
+    // Runs every Start that is due now (also used by tests that drive callbacks by hand).
+    void RunPendingStarts();
+    void FlushDestroyed();
+
+private:
+    friend class GameObject;
+    struct Pending;
+
+    void Awaken(const std::vector<GameObject*>& created);
+    void ActivateComponent(Component* c);    // awake (once), enable, queue start
+    void DeactivateComponent(Component* c);  // disable
+    void OnHierarchyActiveChanged(GameObject* root, bool nowActive);
+    void ComponentAttached(Component* c);
+    void List(Component* c);
+    void CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)());
+    void RunInvokes();
+    void RunSequences();
+    void RegisterLive(GameObject* g);
+    friend class Transform;
+    void ParentChanged(GameObject* g, bool wasRoot);
+    void CollectSubtree(GameObject* g, std::vector<GameObject*>& out);
+
+    static inline Engine* current_ = nullptr;
+    Engine* previous_ = nullptr;
+
+    Time time_;
+    Random random_;
+    double accumulator_ = 0;
+    double frameTime_ = 0;
+    int maxFixedStepsPerFrame_ = 5;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenSystem> tweens_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // every object, live and prototype
+    std::unordered_map<GameObject*, size_t> objectIndex_;
+    std::vector<GameObject*> roots_;
+    size_t liveCount_ = 0;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::string, int, std::less<>> executionOrders_;
+    uint64_t nextSequence_ = 0;
+
+    std::vector<Component*> pendingStarts_;
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<GameObject*> destroyQueue_;
+
+    struct InvokeEntry {
+        ObjectSlots::Handle owner;
+        Component* target;
+        std::string operation;
+        double due;
+        uint64_t order;
+    };
+    std::vector<InvokeEntry> invokes_;
+    uint64_t invokeOrder_ = 0;
+    struct SequenceEntry {
+        ObjectSlots::Handle owner;
+        std::function<bool()> step;
+    };
+    std::vector<SequenceEntry> sequences_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string requestedScene_;
+};
+
+// Short forms for game code.
+inline Engine& TheEngine() { return Engine::Current(); }
+inline const Time& GameTime() { return Engine::Current().time(); }
+inline Random& SharedRandom() { return Engine::Current().random(); }
+inline void Destroy(GameObject* obj) { Engine::Current().Destroy(obj); }
+inline GameObject* Instantiate(const Template& t, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(t, parent);
+}
+inline GameObject* Instantiate(const Template& t, const Vec3& p, const Quat& r, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(t, p, r, parent);
+}
+
+}  // namespace coil

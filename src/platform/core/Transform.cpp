@@ -1,0 +1,124 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+
+namespace coil {
+
+void Transform::MarkDirty() {
+    if (dirty_) return;  // descendants of a dirty transform are dirty already
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Refresh() const {
+    if (!dirty_) return;
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        const Vec3& pp = parent_->position();
+        const Quat& pr = parent_->rotation();
+        const Vec3& ps = parent_->lossyScale();
+        worldPosition_ = pp + pr * (ps * localPosition_);
+        worldRotation_ = pr * localRotation_;
+        worldScale_ = ps * localScale_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    dirty_ = false;
+    MarkDirty();
+}
+
+const Vec3& Transform::position() const {
+    Refresh();
+    return worldPosition_;
+}
+const Quat& Transform::rotation() const {
+    Refresh();
+    return worldRotation_;
+}
+const Vec3& Transform::lossyScale() const {
+    Refresh();
+    return worldScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (parent_ == nullptr) {
+        SetLocalPosition(p);
+        return;
+    }
+    SetLocalPosition(parent_->InverseTransformPoint(p));
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (parent_ == nullptr) {
+        SetLocalRotation(q);
+        return;
+    }
+    SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    const Vec3 s = lossyScale();
+    const Vec3 local = glm::inverse(rotation()) * (world - position());
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const { return position() + rotation() * (lossyScale() * local); }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    const bool wasRoot = parent_ == nullptr;
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    if (parent_ != nullptr) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_ != nullptr) parent_->children_.push_back(this);
+    dirty_ = false;
+    MarkDirty();
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+    }
+    if (owner_->live_) owner_->engine().ParentChanged(owner_, wasRoot);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) t = t->parent_;
+    return t;
+}
+
+}  // namespace coil

@@ -1,0 +1,70 @@
+#pragma once
+// Position, rotation and scale of a game object, relative to its parent.
+// World values are cached and recomputed lazily after a change up the chain.
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace coil {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* gameObject() const { return owner_; }
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(FromEuler(deg)); }
+
+    const Vec3& position() const;
+    const Quat& rotation() const;
+    const Vec3& lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    Vec3 eulerAngles() const { return ToEuler(rotation()); }
+    void SetEulerAngles(const Vec3& deg) { SetRotation(FromEuler(deg)); }
+
+    Vec3 forward() const { return Forward(rotation()); }
+    Vec3 right() const { return Right(rotation()); }
+    Vec3 up() const { return Up(rotation()); }
+
+    // World point into this transform's local frame (inverse of position, rotation, scale).
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformPoint(const Vec3& local) const;
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose when worldPositionStays, else keeps the local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+    bool IsChildOf(const Transform* ancestor) const;
+    Transform* root();
+
+private:
+    void MarkDirty();
+    void Refresh() const;
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+};
+
+}  // namespace coil
