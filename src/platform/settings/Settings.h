@@ -1,0 +1,60 @@
+#pragma once
+// Persistent integers by key, kept in one small JSON file in the player's data folder.
+// Every change is saved at once by an atomic replace, so a crash or a dead battery leaves
+// either the old file or the new one, never half of one. A save that fails never stops
+// play: the values stay in memory and the player is told once.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace coil {
+
+class Settings {
+  public:
+    using Log = std::function<void(const std::string&)>;
+
+    // Points of a save where a test can inject a failure.
+    enum class SaveStep { Write, Sync, Rename };
+    // Returns 0 to let the step run, or an errno value the step then fails with.
+    using SaveHook = std::function<int(SaveStep)>;
+
+    explicit Settings(std::filesystem::path file, Log log = LogToStderr);
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+    Settings(Settings&&) = default;
+    Settings& operator=(Settings&&) = default;
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    bool HasKey(const std::string& key) const;
+    // Throws std::invalid_argument for a key that is not valid UTF-8: it could never be saved.
+    void SetInt(const std::string& key, int value);
+
+    bool SaveFailed() const { return saveFailed; }
+    const std::filesystem::path& File() const { return file; }
+
+    // $XDG_DATA_HOME/coil, else $HOME/.local/share/coil, else the current folder.
+    static std::filesystem::path DefaultDataDir();
+    static void LogToStderr(const std::string& line);
+
+    void SetWriteHookForTests(SaveHook hook) { saveHook = std::move(hook); }
+
+  private:
+    void Load();
+    void Save();
+    // Empty on success, else why the file could not be replaced.
+    std::string WriteAtomically(const std::string& bytes) const;
+    int Inject(SaveStep step) const;
+    void MoveDamagedAside(const std::string& reason);
+    void RemoveStaleTemps() const;
+
+    std::filesystem::path file;
+    Log log;
+    std::map<std::string, int, std::less<>> values;
+    SaveHook saveHook;
+    bool saveFailed = false;
+    // Set when a damaged file could not be moved aside: saving would destroy it.
+    bool saveBlocked = false;
+};
+
+}  // namespace coil
