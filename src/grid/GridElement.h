@@ -1,0 +1,40 @@
+#pragma once
+// The grid entry and contact shape of a snake part or food item.
+#include "platform/core/GameObject.h"
+
+namespace coil {
+
+class AnyBodyPart;
+
+class GridElement : public ComponentT<GridElement> {
+public:
+    static constexpr const char* kTypeName = "GridElement";
+    static constexpr int kRemovedIndex = 999;
+
+    Vec3 worldPosition{0.0f};
+    bool food = false;
+    bool useSphere = false;
+    Vec3 boxCenter{0.0f};
+    Vec3 boxSize{1.0f};
+    Vec3 sphereCenter{0.0f};
+    float sphereRadius = 1.0f;
+    Transform* transformInstance = nullptr;
+    int idInGridList = 0;
+    AnyBodyPart* anyBodyPart = nullptr;
+
+    void Fields(FieldVisitor& v) override;
+    void Awake() override;
+
+    // World-space contact shape, from the current transform.
+    Vec3 WorldBoxCenter() const;
+    Vec3 WorldBoxSize() const;
+    Vec3 WorldSphereCenter() const;
+    float WorldSphereRadius() const;
+    Quat WorldRotation() const;
+    bool Touches(const GridElement& other) const;
+
+private:
+    const Transform& Shape() const;
+};
+
+}  // namespace coil

@@ -1,0 +1,32 @@
+#pragma once
+// The leaderboard panel: ranks every snake on the field by score, every frame. Its static
+// list is the snake registry: snakes enter it at set-up and leave it at destruction.
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace coil {
+
+class Snake;
+class LeaderBoardLine;
+
+class LeaderBoard : public ComponentT<LeaderBoard> {
+public:
+    static constexpr const char* kTypeName = "LeaderBoard";
+
+    // The snake registry.
+    static void Register(Snake* snake) { snakes_.push_back(snake); }
+    static void Unregister(Snake* snake);
+    static const std::vector<Snake*>& snakes() { return snakes_; }
+    static void ResetRegistry() { snakes_.clear(); }
+
+    void Start() override;
+    void Update() override;  // refresh
+    const std::vector<LeaderBoardLine*>& lines() const { return lines_; }
+
+private:
+    static inline std::vector<Snake*> snakes_;
+    std::vector<LeaderBoardLine*> lines_;
+};
+
+}  // namespace coil
