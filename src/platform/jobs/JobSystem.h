@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "platform/jobs/JobBackend.h"
+#include "platform/jobs/JobHandle.h"
+
+namespace coil::jobs {
+
+// Chooses where jobs run. Main thread only: set it up before scheduling, not while jobs are being scheduled.
+class JobSystem {
+  public:
+    // 0 = every core, 1 = inline (no worker threads), n = a pool of n threads.
+    static void SetWorkerCount(int workerCount);
+    static int WorkerCount();
+    static void SetBackend(std::shared_ptr<IJobBackend> backend);
+    static IJobBackend& Backend();
+    // Back to the default: every core.
+    static void Reset();
+
+  private:
+    static std::shared_ptr<IJobBackend> backend;
+};
+
+namespace detail {
+
+// Throws std::invalid_argument naming the bad value.
+void CheckScheduleArguments(int count, int batchSize);
+
+template <class Job>
+class ParallelForJob final : public ParallelForTask {
+  public:
+    explicit ParallelForJob(const Job& job) : job(job) {}
+
+    void Run(int begin, int end) override {
+        for (int index = begin; index < end; ++index) {
+            job.Execute(index);
+        }
+    }
+
+  private:
+    Job job;
+};
+
+}  // namespace detail
+
+// Runs job.Execute(index) for every index in [0, count), batchSize consecutive indices at a time, on the
+// job system's threads. The job is copied; Execute is called on that one copy from several threads at
+// once, so it must write only through its arrays, and each index only to its own slots.
+template <class Job>
+JobHandle ScheduleParallelFor(const Job& job, int count, int batchSize) {
+    detail::CheckScheduleArguments(count, batchSize);
+    if (count == 0) {
+        return {};
+    }
+    return JobSystem::Backend().Schedule(std::make_unique<detail::ParallelForJob<Job>>(job), count,
+                                         batchSize);
+}
+
+}  // namespace coil::jobs
