@@ -1,0 +1,134 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace coil {
+
+namespace {
+
+bool ParseFloat(const std::string& s, float lo, float hi, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: coil [options]\n"
+           "  (no options)           open the game window\n"
+           "  --headless             run the game without a window, steered by an autopilot; prints a summary\n"
+           "  --seconds N            game seconds to run headless (default 60)\n"
+           "  --seed S               seed of the shared random generator (default 1)\n"
+           "  --snakes K             bots on the field (default: from the game data)\n"
+           "  --food N               stock food items (default: from the game data)\n"
+           "  --tutorial             headless: play the tutorial from a fresh data folder\n"
+           "  --soak                 headless: play match after match, checking every fixed step\n"
+           "  --data FILE            game data file (default: the installed assets/game.json)\n"
+           "  --data-dir DIR         folder of the settings file (default: the per-user data folder)\n"
+           "  --workers N            worker threads for the bots' search (0 = all cores)\n"
+           "  --screenshot OUT.png   render seeded play to a PNG and exit\n"
+           "  --after S              seconds of play before the screenshot (default 5)\n"
+           "  --size WxH             window or screenshot size in pixels (default 720x1280)\n"
+           "  --bench-frames N       run N rendered frames and print frame-time figures\n"
+           "  --help                 this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--soak") {
+            o.soak = true;
+        } else if (a == "--tutorial") {
+            o.tutorial = true;
+        } else if (a == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, 0.0f, 1e7f, o.seconds)) {
+                error = "--seconds: expected a number of seconds from 0 to 10000000, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.secondsGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, 0, 9007199254740991LL, n)) {
+                error = "--seed: expected a non-negative integer, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned long long>(n);
+            o.seedGiven = true;
+        } else if (a == "--snakes" || a == "--food" || a == "--bench-frames" || a == "--workers") {
+            if (!value(v)) return std::nullopt;
+            const long long hi = a == "--bench-frames" ? 10000000 : (a == "--workers" ? 256 : 1000000);
+            if (!ParseInt(v, 0, hi, n)) {
+                error = a + ": expected an integer from 0 to " + std::to_string(hi) + ", got \"" + v + "\"";
+                return std::nullopt;
+            }
+            if (a == "--snakes") o.snakes = static_cast<int>(n);
+            if (a == "--food") o.food = static_cast<int>(n);
+            if (a == "--bench-frames") o.benchFrames = static_cast<int>(n);
+            if (a == "--workers") o.workers = static_cast<int>(n);
+        } else if (a == "--data") {
+            if (!value(o.dataFile)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--after") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, 0.0f, 3600.0f, o.after)) {
+                error = "--after: expected seconds from 0 to 3600, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 8192, w) ||
+                !ParseInt(v.substr(x + 1), 64, 8192, h)) {
+                error = "--size: expected WIDTHxHEIGHT with each from 64 to 8192, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+            o.sizeGiven = true;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (o.soak || o.tutorial) o.headless = true;
+    return o;
+}
+
+}  // namespace coil

@@ -1,0 +1,34 @@
+#pragma once
+// The command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace coil {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool soak = false;
+    bool tutorial = false;
+    float seconds = 60.0f;
+    bool secondsGiven = false;
+    unsigned long long seed = 1;
+    bool seedGiven = false;
+    std::optional<int> snakes;  // bots wanted on the field
+    std::optional<int> food;    // stock food items
+    std::string dataFile;       // game data; empty = the installed assets/game.json
+    std::string dataDir;        // settings folder; empty = the per-user data folder
+    std::string screenshot;     // PNG to write after `after` seconds
+    float after = 5.0f;
+    int width = 720, height = 1280;
+    bool sizeGiven = false;
+    int benchFrames = 0;
+    int workers = 0;  // job worker threads; 0 = all cores
+};
+
+// Parses argv; on a bad flag returns nullopt and fills `error` with one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+}  // namespace coil
