@@ -106,6 +106,7 @@ void Engine::Frame(float realDeltaTime) {
         time_.time = time_.fixedTime;
         time_.deltaTime = time_.fixedDeltaTime;
         time_.inFixedStep = true;
+        if (beforeFixedStep) beforeFixedStep();
         RunPendingStarts();
         CallList(fixedList_, Component::kFixedBit, &Component::FixedUpdate);
         physics_->Step();

@@ -38,7 +38,8 @@ public:
     void Frame(float realDeltaTime);
     std::function<void()> pollInput;  // start of the frame
     std::function<void()> render;     // after the late pass
-    // Called after each fixed step's physics (tests and the soak checks hook in here).
+    // Called around each fixed step (timing, tests and the soak checks hook in here).
+    std::function<void()> beforeFixedStep;
     std::function<void()> afterFixedStep;
 
     Time& time() { return time_; }
