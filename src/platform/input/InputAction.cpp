@@ -1,0 +1,132 @@
+#include "platform/input/InputAction.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputActionMap.h"
+#include "platform/input/InputSystem.h"
+
+namespace coil {
+
+namespace {
+
+std::uint64_t NextSerial() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
+}  // namespace
+
+InputAction::InputAction(InputActionMap& owner, InputActionDefinition definition)
+    : map(&owner), data(std::move(definition)), serial(NextSerial()) {
+    for (const InputBinding& binding : owner.bindings()) {
+        if (!binding.action.empty() && (InputNamesEqual(binding.action, data.name) ||
+                                        (!data.id.empty() && InputNamesEqual(binding.action, data.id)))) {
+            boundBindings.push_back(&binding);
+        }
+    }
+}
+
+InputAction::~InputAction() {
+    if (isEnabled) InputSystem::Unregister(*this);
+}
+
+void InputAction::Enable() {
+    if (isEnabled) return;
+    isEnabled = true;
+    currentPhase = InputActionPhase::Waiting;
+    InputSystem::Register(*this);
+    if (!data.initialStateCheck) return;
+    for (const InputDevice device : {InputDevice::Touchscreen, InputDevice::Mouse}) {
+        if (InputSystem::IsPointerDown(device) && Reacts(device)) {
+            Begin(InputSystem::PointerPosition(device), device);
+            return;
+        }
+    }
+}
+
+void InputAction::Disable() {
+    if (!isEnabled) return;
+    isEnabled = false;
+    InputSystem::Unregister(*this);
+    const std::optional<InputDevice> device = activeDevice;
+    const glm::vec2 last = value;
+    activeDevice.reset();
+    value = {0.0f, 0.0f};
+    currentPhase = InputActionPhase::Disabled;
+    if (device) Raise(canceled, InputActionPhase::Canceled, last, *device);
+}
+
+void InputAction::OnPointer(PointerChange change, glm::vec2 position, InputDevice device) {
+    if (!isEnabled) return;
+    const bool driving = activeDevice == device;
+    switch (change) {
+        case PointerChange::Down:
+            if (!activeDevice && Reacts(device)) Begin(position, device);
+            break;
+        case PointerChange::Move:
+            if (!driving || position == value || !Reacts(device)) break;
+            value = position;
+            if (data.type != InputActionType::Button) {
+                currentPhase = InputActionPhase::Performed;
+                Raise(performed, InputActionPhase::Performed, position, device);
+            }
+            break;
+        case PointerChange::Up:
+            if (driving) End(position, device);
+            break;
+    }
+}
+
+bool InputAction::Reacts(InputDevice device) const {
+    const InputActionAsset& asset = map->asset();
+    if (asset.devices() &&
+        std::find(asset.devices()->begin(), asset.devices()->end(), device) == asset.devices()->end()) {
+        return false;
+    }
+    return std::any_of(boundBindings.begin(), boundBindings.end(), [&](const InputBinding* binding) {
+        return binding->PointerDevice() == device &&
+               (!asset.bindingMask() || asset.bindingMask()->Matches(*binding));
+    });
+}
+
+void InputAction::Begin(glm::vec2 position, InputDevice device) {
+    activeDevice = device;
+    value = position;
+    if (data.type == InputActionType::PassThrough) {
+        currentPhase = InputActionPhase::Performed;
+        Raise(performed, InputActionPhase::Performed, position, device);
+        return;
+    }
+    const std::shared_ptr<bool> alive = map->asset().alive;
+    currentPhase = InputActionPhase::Started;
+    Raise(started, InputActionPhase::Started, position, device);
+    // A started handler may have ended this press, disabled the action or destroyed the asset.
+    if (!*alive || !isEnabled || activeDevice != device || currentPhase != InputActionPhase::Started) return;
+    currentPhase = InputActionPhase::Performed;
+    Raise(performed, InputActionPhase::Performed, value, device);
+}
+
+void InputAction::End(glm::vec2 position, InputDevice device) {
+    activeDevice.reset();
+    value = {0.0f, 0.0f};
+    const std::shared_ptr<bool> alive = map->asset().alive;
+    currentPhase = InputActionPhase::Canceled;
+    Raise(canceled, InputActionPhase::Canceled, position, device);
+    if (*alive && currentPhase == InputActionPhase::Canceled) currentPhase = InputActionPhase::Waiting;
+}
+
+void InputAction::Forget() {
+    activeDevice.reset();
+    value = {0.0f, 0.0f};
+    currentPhase = InputActionPhase::Waiting;
+}
+
+void InputAction::Raise(InputActionEvent& event, InputActionPhase phase, glm::vec2 position,
+                        InputDevice device) {
+    event.Invoke(CallbackContext(*this, phase, position, device));
+}
+
+}  // namespace coil
