@@ -1,0 +1,34 @@
+#pragma once
+// A plain shaded shape drawn at the object's pose: what snakes, food and walls are made of.
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace coil {
+
+class MeshRenderer : public ComponentT<MeshRenderer> {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+
+    std::string shape = "sphere";  // "sphere" or "box"
+    Vec3 size{1.0f};  // box: full size; sphere: size.x is the diameter. Both times the lossy scale.
+    Color color;
+
+    void Fields(FieldVisitor& v) override {
+        v.Field("shape", shape);
+        v.Field("size", size);
+        v.Field("color", color);
+    }
+    void Awake() override;
+
+    enum class Kind { Sphere, Box, Unknown };
+    Kind kind() const;
+    // World radius of a sphere: half of size.x times the largest scale component.
+    float worldRadius() const;
+    // World full size of a box along its own axes.
+    Vec3 worldSize() const;
+};
+
+}  // namespace coil

@@ -1,0 +1,95 @@
+#include "platform/render/SceneView.h"
+
+#include <cmath>
+
+#include "platform/camera/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiRect.h"
+
+namespace coil {
+
+namespace {
+
+constexpr Color kStickBase{1, 1, 1, 0.25f};
+constexpr Color kStickKnob{1, 1, 1, 0.6f};
+
+Vec2 ScreenPosition(const Transform& t) { return {t.position().x, t.position().y}; }
+
+void AddWorld(const Component& c, DrawList& out) {
+    const Transform& t = *c.transform();
+    if (const auto* m = dynamic_cast<const MeshRenderer*>(&c)) {
+        switch (m->kind()) {
+            case MeshRenderer::Kind::Sphere:
+                out.spheres.push_back({t.position(), m->worldRadius(), m->color});
+                break;
+            case MeshRenderer::Kind::Box:
+                out.boxes.push_back({t.position(), t.rotation(), m->worldSize(), m->color});
+                break;
+            case MeshRenderer::Kind::Unknown:
+                break;
+        }
+    } else if (const auto* p = dynamic_cast<const ParticleBurst*>(&c)) {
+        for (const Particle& q : p->particles()) out.spheres.push_back({q.position, q.size * 0.5f, q.color});
+    } else if (const auto* l = dynamic_cast<const Label*>(&c)) {
+        out.worldTexts.push_back(
+            {t.position(), t.rotation(), l->fontSize * std::fabs(t.lossyScale().y), l->plainText(), l->displayColor()});
+    }
+}
+
+void AddUi(const Component& c, DrawList& out) {
+    const Transform& t = *c.transform();
+    if (const auto* img = dynamic_cast<const Image*>(&c)) {
+        const auto* rect = c.gameObject()->GetComponent<UiRect>();
+        if (rect == nullptr) return;
+        UiRectItem r{rect->center(), rect->scaledSize(), img->color};
+        r.fillAmount = img->fillAmount();
+        r.circle = img->circle;
+        out.AddRect(r);
+    } else if (const auto* l = dynamic_cast<const Label*>(&c)) {
+        out.AddText({ScreenPosition(t), l->fontSize * std::fabs(t.lossyScale().y), l->plainText(), l->displayColor()});
+    } else if (const auto* j = dynamic_cast<const Joystick*>(&c)) {
+        if (!j->visible()) return;
+        UiRectItem base{j->center(), Vec2(2.0f * j->radius), kStickBase};
+        base.circle = true;
+        out.AddRect(base);
+        UiRectItem knob{j->center() + j->knobOffset(), Vec2(j->radius), kStickKnob};
+        knob.circle = true;
+        out.AddRect(knob);
+    }
+}
+
+void Walk(const GameObject& g, bool underCanvas, DrawList& out) {
+    if (!g.activeSelf()) return;
+    if (!underCanvas && g.GetComponent<Canvas>() != nullptr) underCanvas = true;
+    for (const auto& c : g.components()) {
+        if (underCanvas)
+            AddUi(*c, out);
+        else
+            AddWorld(*c, out);
+    }
+    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, out);
+}
+
+}  // namespace
+
+void BuildDrawList(Engine& engine, DrawList& out) {
+    out.Clear();
+    out.camera = CameraView{};
+    if (const Camera* cam = Camera::main(engine)) {
+        const Transform& t = *cam->transform();
+        out.camera.position = t.position();
+        out.camera.rotation = t.rotation();
+        out.camera.verticalFovDegrees = cam->fieldOfView;
+        out.camera.nearPlane = cam->nearClip;
+        out.camera.farPlane = cam->farClip;
+    }
+    for (const GameObject* root : engine.roots()) Walk(*root, false, out);
+}
+
+}  // namespace coil

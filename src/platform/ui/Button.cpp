@@ -1,0 +1,37 @@
+#include "platform/ui/Button.h"
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/UiRect.h"
+
+namespace coil {
+
+bool Button::Tap() {
+    const std::string who = "Button " + gameObject()->name + ": ";
+    GameObject* obj = target.get();
+    if (obj == nullptr) {
+        engine().Log(who + "no target object to run \"" + operation + "\" on");
+        return false;
+    }
+    for (const auto& c : obj->components()) {
+        if (c->TypeName() != targetType) continue;
+        if (c->CallOperation(operation)) return true;
+        engine().Log(who + targetType + " on " + obj->name + " has no operation \"" + operation + "\"");
+        return false;
+    }
+    engine().Log(who + obj->name + " has no " + targetType + " component");
+    return false;
+}
+
+Button* Button::HitTest(Engine& engine, Vec2 screenPoint) {
+    std::vector<Button*> buttons;
+    engine.FindObjectsOfType(buttons);  // active ones, hierarchy order
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        const UiRect* rect = (*it)->gameObject()->GetComponent<UiRect>();
+        if (rect != nullptr && rect->Contains(screenPoint)) return *it;
+    }
+    return nullptr;
+}
+
+}  // namespace coil

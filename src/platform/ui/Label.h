@@ -1,0 +1,47 @@
+#pragma once
+// A rich-text label. Under a Canvas it is UI (fontSize in pixels); anywhere else it lies in
+// the world (fontSize in world units), like a name over a snake.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+
+namespace coil {
+
+class Label : public ComponentT<Label> {
+public:
+    static constexpr const char* kTypeName = "Label";
+
+    std::string text;
+    Color color;
+    float fontSize = 36.0f;
+
+    void Fields(FieldVisitor& v) override {
+        v.Field("text", text);
+        v.Field("color", color);
+        v.Field("fontSize", fontSize, {0.0f, kMaxFloat});
+    }
+
+    void SetText(std::string value) { text = std::move(value); }
+    void SetColor(const Color& c) { color = c; }
+
+    bool isWorld() const;
+
+    // Markup tags (<b>, <i>, <u>, <s>, <color=..>, <size=..>, <alpha=..>, <mark=..>, <sub>, <sup>)
+    // removed; anything else in angle brackets is kept as typed.
+    struct Parsed {
+        std::string plain;
+        std::optional<Color> leadingColor;  // a <color> tag before the first visible character
+    };
+    static Parsed ParseRichText(std::string_view rich);
+    // A colour name (red, white, ...) or #RGB, #RRGGBB, #RRGGBBAA.
+    static std::optional<Color> ParseColor(std::string_view value);
+
+    std::string plainText() const { return ParseRichText(text).plain; }
+    // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha.
+    Color displayColor() const;
+};
+
+}  // namespace coil

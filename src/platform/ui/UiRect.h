@@ -1,0 +1,25 @@
+#pragma once
+// The size of a UI element; its centre is its transform's world position (x, y), in pixels.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace coil {
+
+class UiRect : public ComponentT<UiRect> {
+public:
+    static constexpr const char* kTypeName = "UiRect";
+
+    Vec2 size{100, 100};  // pixels, before the transform's scale
+
+    void Fields(FieldVisitor& v) override { v.Field("size", size); }
+
+    float width() const { return size.x; }
+    float height() const { return size.y; }
+    Vec2 center() const;
+    // Size times the transform's scale, so scale tweens show on screen and in hit tests.
+    Vec2 scaledSize() const;
+    // Edges count as inside.
+    bool Contains(Vec2 screenPoint) const;
+};
+
+}  // namespace coil

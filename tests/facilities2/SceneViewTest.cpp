@@ -1,0 +1,204 @@
+#include "Fixture.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraShaker.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/SceneView.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiRect.h"
+
+namespace coil {
+namespace {
+
+class SceneViewTest : public EngineFixture {
+protected:
+    MeshRenderer* Renderer(GameObject* g, const char* shape, Vec3 size, Color c = {}) {
+        auto* m = g->AddComponent<MeshRenderer>();
+        m->shape = shape;
+        m->size = size;
+        m->color = c;
+        return m;
+    }
+    Image* UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size) {
+        GameObject* g = Make(name, parent, {at.x, at.y, 0});
+        g->AddComponent<UiRect>()->size = size;
+        return g->AddComponent<Image>();
+    }
+    DrawList list;
+};
+
+TEST_F(SceneViewTest, RenderersBecomeSpheresAndBoxes) {
+    GameObject* snake = Make("Snake", nullptr, {1, 0, 2});
+    snake->transform().SetLocalScale({2, 2, 2});
+    GameObject* head = Make("Head", &snake->transform());
+    head->transform().SetLocalPosition({0, 0, 1});
+    head->transform().SetLocalScale({0.5f, 1.5f, 1});
+    Renderer(head, "sphere", {0.8f, 9, 9}, {1, 0, 0, 1});
+    GameObject* wall = Make("Wall", nullptr, {0, 1, 0});
+    wall->transform().SetEulerAngles({0, 90, 0});
+    wall->transform().SetLocalScale({1, 2, -3});
+    Renderer(wall, "box", {1, 1, 2}, {0, 0, 1, 1});
+    GameObject* odd = engine.CreatePrototypeObject("Odd");  // fields set before Awake, as loaded data is
+    Renderer(odd, "cone", {1, 1, 1});
+    engine.Instantiate(engine.AddTemplate("Odd", odd));
+
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.spheres.size(), 1u);
+    EXPECT_EQ(list.spheres[0].center, Vec3(1, 0, 4));
+    EXPECT_FLOAT_EQ(list.spheres[0].radius, 0.4f * 3.0f);  // diameter size.x, largest world scale
+    EXPECT_EQ(list.spheres[0].color, (Color{1, 0, 0, 1}));
+    ASSERT_EQ(list.boxes.size(), 1u);
+    EXPECT_EQ(list.boxes[0].size, Vec3(1, 2, 6));
+    EXPECT_EQ(list.boxes[0].rotation, wall->transform().rotation());
+    EXPECT_TRUE(Logged("\"cone\""));
+
+    BuildDrawList(engine, list);  // a fresh list each time, not an ever-growing one
+    EXPECT_EQ(list.spheres.size(), 1u);
+}
+
+TEST_F(SceneViewTest, ParticlesBecomeSpheres) {
+    auto* burst = Make("Burst", nullptr, {2, 0, 2})->AddComponent<ParticleBurst>();
+    burst->count = 5;
+    burst->size = 0.3f;
+    burst->lifetime = 1;
+    Frames(1);
+    ASSERT_EQ(burst->particles().size(), 5u);
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.spheres.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(list.spheres[i].center, burst->particles()[i].position);
+        EXPECT_FLOAT_EQ(list.spheres[i].radius, burst->particles()[i].size * 0.5f);
+        EXPECT_EQ(list.spheres[i].color, burst->particles()[i].color);
+    }
+}
+
+TEST_F(SceneViewTest, SkipsInactiveObjects) {
+    GameObject* shown = Make("Shown");
+    Renderer(shown, "sphere", Vec3(1));
+    GameObject* hidden = Make("Hidden");
+    Renderer(hidden, "sphere", Vec3(1));
+    Renderer(Make("Child", &hidden->transform()), "box", Vec3(1));
+    hidden->SetActive(false);
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    UiImage("Off", &canvas->transform(), {0, 0}, {5, 5})->gameObject()->SetActive(false);
+
+    BuildDrawList(engine, list);
+    EXPECT_EQ(list.spheres.size(), 1u);
+    EXPECT_TRUE(list.boxes.empty());
+    EXPECT_TRUE(list.ui.empty());
+    canvas->SetActive(false);
+    hidden->SetActive(true);
+    BuildDrawList(engine, list);
+    EXPECT_EQ(list.spheres.size(), 2u);
+    EXPECT_EQ(list.boxes.size(), 1u);
+}
+
+TEST_F(SceneViewTest, WorldLabelsAndUiLabels) {
+    GameObject* head = Make("Head", nullptr, {3, 0, 4});
+    GameObject* name = Make("Name", &head->transform());
+    name->transform().SetLocalPosition({0, 1, 0});
+    name->transform().SetLocalScale({2, 2, 2});
+    auto* world = name->AddComponent<Label>();
+    world->SetText("<b>Bot 7</b>");
+    world->fontSize = 0.5f;
+    world->color = {1, 1, 0, 1};
+
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* score = Make("Score", &canvas->transform(), {100, 1800, 0})->AddComponent<Label>();
+    score->SetText("Reach 500");
+    score->fontSize = 48;
+
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.worldTexts.size(), 1u);
+    EXPECT_EQ(list.worldTexts[0].text, "Bot 7");
+    EXPECT_EQ(list.worldTexts[0].position, Vec3(3, 1, 4));
+    EXPECT_FLOAT_EQ(list.worldTexts[0].height, 1.0f);
+    EXPECT_EQ(list.worldTexts[0].color, (Color{1, 1, 0, 1}));
+    ASSERT_EQ(list.ui.size(), 1u);
+    ASSERT_TRUE(list.ui[0].isText);
+    EXPECT_EQ(list.ui[0].text.text, "Reach 500");
+    EXPECT_EQ(list.ui[0].text.position, Vec2(100, 1800));
+    EXPECT_FLOAT_EQ(list.ui[0].text.pixelHeight, 48);
+}
+
+TEST_F(SceneViewTest, UiComesInHierarchyOrder) {
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    Image* bar = UiImage("Bar", &canvas->transform(), {540, 100}, {800, 40});
+    bar->SetFillAmount(0.25f);
+    bar->color = {0, 1, 0, 1};
+    Make("Caption", &bar->gameObject()->transform(), {540, 100, 0})->AddComponent<Label>()->SetText("Boost");
+    Image* dot = UiImage("Dot", &canvas->transform(), {50, 50}, {20, 20});
+    dot->circle = true;
+    dot->gameObject()->transform().SetLocalScale({1.5f, 1.5f, 1});
+    GameObject* overlay = Make("Overlay");  // a second canvas, later in the scene
+    overlay->AddComponent<Canvas>();
+    Make("Title", &overlay->transform())->AddComponent<Label>()->SetText("Coil");
+
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.ui.size(), 4u);
+    EXPECT_FALSE(list.ui[0].isText);
+    EXPECT_EQ(list.ui[0].rect.position, Vec2(540, 100));
+    EXPECT_EQ(list.ui[0].rect.size, Vec2(800, 40));
+    EXPECT_EQ(list.ui[0].rect.fillAmount, 0.25f);
+    EXPECT_EQ(list.ui[0].rect.color, (Color{0, 1, 0, 1}));
+    EXPECT_TRUE(list.ui[1].isText);
+    EXPECT_EQ(list.ui[1].text.text, "Boost");
+    EXPECT_FALSE(list.ui[2].isText);
+    EXPECT_TRUE(list.ui[2].rect.circle);
+    EXPECT_EQ(list.ui[2].rect.size, Vec2(30, 30));
+    EXPECT_TRUE(list.ui[3].isText);
+    EXPECT_EQ(list.ui[3].text.text, "Coil");
+    EXPECT_TRUE(list.worldTexts.empty());
+}
+
+TEST_F(SceneViewTest, JoystickDrawsBaseAndKnobWhileHeld) {
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* j = Make("Stick", &canvas->transform())->AddComponent<Joystick>();
+    j->radius = 100;
+    j->floating = true;
+    BuildDrawList(engine, list);
+    EXPECT_TRUE(list.ui.empty());
+    j->PointerDown({400, 400});
+    j->PointerDrag({400, 600});
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.ui.size(), 2u);
+    EXPECT_TRUE(list.ui[0].rect.circle && list.ui[1].rect.circle);
+    EXPECT_EQ(list.ui[0].rect.position, Vec2(400, 400));
+    EXPECT_EQ(list.ui[0].rect.size, Vec2(200, 200));
+    EXPECT_EQ(list.ui[1].rect.position, Vec2(400, 500));
+    EXPECT_LT(list.ui[1].rect.size.x, list.ui[0].rect.size.x);
+}
+
+TEST_F(SceneViewTest, ViewIsTheMainCameraAfterShake) {
+    BuildDrawList(engine, list);
+    EXPECT_EQ(list.camera.position, CameraView{}.position);  // no camera: the default view
+
+    GameObject* g = Make("Camera", nullptr, {0, 20, -15});
+    g->transform().SetEulerAngles({50, 0, 0});
+    auto* cam = g->AddComponent<Camera>();
+    cam->fieldOfView = 45;
+    cam->nearClip = 0.1f;
+    cam->farClip = 300;
+    auto* shaker = g->AddComponent<CameraShaker>();
+    shaker->positionDuration = 0;
+    shaker->SetPositionShake(true);
+    Frames(3);
+    ASSERT_NE(shaker->positionOffset(), Vec3(0.0f));
+    BuildDrawList(engine, list);
+    EXPECT_EQ(list.camera.position, g->transform().position());
+    EXPECT_NE(list.camera.position, Vec3(0, 20, -15));
+    EXPECT_EQ(list.camera.rotation, g->transform().rotation());
+    EXPECT_EQ(list.camera.verticalFovDegrees, 45);
+    EXPECT_EQ(list.camera.nearPlane, 0.1f);
+    EXPECT_EQ(list.camera.farPlane, 300);
+}
+
+}  // namespace
+}  // namespace coil
