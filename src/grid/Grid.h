@@ -1,7 +1,9 @@
 #pragma once
 // The one uniform grid over the ground plane in which every snake part and food item is
 // filed. Cells are 1 x 1 world units, centred on the world origin; y is ignored.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -45,6 +47,20 @@ public:
     static std::string CheckInvariant();
     // Forgets everything (tests, shutdown).
     static void Reset();
+
+    // A ground scale asking for more cells than this gets none (logged), like one that rounds to none.
+    static constexpr int64_t kMaxCells = int64_t{1} << 22;
+
+private:
+    static void Build(const Vec3& groundLocalScale, const std::string& note);
+    static std::vector<GridElement*>& CellAt(int32_t cx, int32_t cz) {
+        return cells_[static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz)];
+    }
+
+    static inline CellIndex gridSize_{};
+    // x index outer, z index inner.
+    static inline std::vector<std::vector<GridElement*>> cells_;
+    static inline size_t filedCount_ = 0;
 };
 
 }  // namespace coil

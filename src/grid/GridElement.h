@@ -24,6 +24,8 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    // Owners withdraw their elements; this only keeps the grid from holding a dead pointer.
+    void OnDestroy() override;
 
     // World-space contact shape, from the current transform.
     Vec3 WorldBoxCenter() const;

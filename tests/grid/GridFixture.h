@@ -1,0 +1,53 @@
+#pragma once
+// A headless engine with a fresh static grid, and helpers to make grid elements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "grid/Grid.h"
+#include "grid/GridElement.h"
+#include "platform/core/Engine.h"
+
+namespace coil {
+
+class GridFixture : public ::testing::Test {
+protected:
+    GridFixture() {
+        engine.log = [this](const std::string& line) { logLines.push_back(line); };
+        Grid::Reset();
+        Grid::SetUp(Vec3(1.0f));  // 9 x 9 cells, x and z in [-4, 5)
+    }
+    ~GridFixture() override {
+        engine.DestroyAllNow();
+        Grid::Reset();
+    }
+
+    // An element whose object and filed position are both at `pos`; not filed yet.
+    GridElement& Element(const Vec3& pos, bool food = false, const std::string& name = "part") {
+        GameObject* g = engine.CreateGameObject(name);
+        g->transform().SetPosition(pos);
+        auto* e = g->AddComponent<GridElement>();
+        e->worldPosition = pos;
+        e->food = food;
+        return *e;
+    }
+    GridElement& Filed(const Vec3& pos, bool food = false, const std::string& name = "part") {
+        GridElement& e = Element(pos, food, name);
+        Grid::Add(e);
+        return e;
+    }
+    // Centre of cell (cx, cz) of the 9 x 9 grid.
+    static Vec3 CellCentre(int cx, int cz) { return {static_cast<float>(cx) - 3.5f, 0.0f, static_cast<float>(cz) - 3.5f}; }
+
+    static std::vector<GridElement*> List(int cx, int cz) { return Grid::CellList(cx, cz); }
+    bool Logged(const std::string& line) const {
+        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+    }
+
+    Engine engine;
+    std::vector<std::string> logLines;
+};
+
+}  // namespace coil
