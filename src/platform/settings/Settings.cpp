@@ -33,7 +33,13 @@ std::string ErrorText(int err) {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+    std::string s;
+    s.reserve(path.native().size() + 2);
+    s += '\'';
+    s += path.native();
+    s += '\'';
+    return s;
 }
 
 fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
