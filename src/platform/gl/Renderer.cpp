@@ -1,0 +1,748 @@
+#include "platform/gl/Renderer.h"
+
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gl/FontData.h"
+
+namespace coil {
+
+namespace {
+
+// Shared by the lit passes. All vectors in GL view space.
+const char* const kLighting = R"(
+uniform vec3 uLightDir;
+uniform vec3 uUpDir;
+vec3 Shade(vec3 base, vec3 n, vec3 v, float specular) {
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float sky = dot(n, uUpDir) * 0.5 + 0.5;
+    vec3 ambient = base * mix(0.32, 0.58, sky);
+    float spec = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 48.0) * specular;
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.35;
+    return ambient + base * diffuse * 0.62 + vec3(spec) + rim * mix(base, vec3(1.0), 0.5);
+}
+)";
+
+const char* const kSphereVertex = R"(
+layout(location = 0) in vec4 aCenterRadius;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+flat out vec4 vSphere;  // view-space centre, radius
+flat out vec4 vColor;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    vec3 c = (uView * vec4(aCenterRadius.xyz, 1.0)).xyz;
+    float r = aCenterRadius.w;
+    float d2 = dot(c, c);
+    vSphere = vec4(c, r);
+    vColor = aColor;
+    if (d2 <= r * r * 1.0001 || r <= 0.0) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // eye inside the sphere: nothing sensible to show
+        return;
+    }
+    // A quad through the centre, facing the eye, that just holds the sphere's silhouette cone.
+    float d = sqrt(d2);
+    vec3 axis = c / d;
+    vec3 helper = abs(axis.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 right = normalize(cross(helper, axis));
+    vec3 up = cross(axis, right);
+    float extent = r * d / sqrt(d2 - r * r);
+    gl_Position = uProj * vec4(c + (right * corner.x + up * corner.y) * extent, 1.0);
+}
+)";
+
+// The eye ray comes from the pixel position, which keeps the interpolated inputs to two flat
+// vectors: on software GL triangle set-up cost grows with every varying.
+const char* const kSphereFragment = R"(
+flat in vec4 vSphere;
+flat in vec4 vColor;
+uniform vec4 uPixelToRay;  // view-space ray (xy) at z = -1 from gl_FragCoord.xy
+uniform vec2 uDepthTerms;  // clip z = x * view z + y, clip w = -view z
+uniform float uSoftEdge;   // 1 with multisampling: the edge goes to alpha-to-coverage
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
+    vec3 centre = vSphere.xyz;
+    float radius = vSphere.w;
+    float along = dot(dir, centre);
+    float miss2 = dot(centre, centre) - along * along;
+    float r2 = radius * radius;
+    float miss = sqrt(max(miss2, 0.0));
+    float coverage = clamp((radius - miss) / max(fwidth(miss), 1e-6) + 0.5, 0.0, 1.0);
+    if (uSoftEdge > 0.5 ? coverage <= 0.0 : miss2 > r2) discard;
+    float t = along - sqrt(max(r2 - miss2, 0.0));
+    vec3 hit = dir * t;
+    vec3 n = (hit - centre) / radius;
+    float clipZ = uDepthTerms.x * hit.z + uDepthTerms.y;
+    gl_FragDepth = clamp(0.5 * clipZ / -hit.z + 0.5, 0.0, 1.0);
+    vec3 rgb = Shade(vColor.rgb, n, -dir, 0.45);
+    fragColor = vec4(rgb, vColor.a * (uSoftEdge > 0.5 ? coverage : 1.0));
+}
+)";
+
+// Box faces come already placed in world space and culled on the CPU (see DrawBoxes).
+const char* const kBoxVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+flat out vec3 vNormal;
+flat out vec4 vColor;
+void main() {
+    vNormal = mat3(uView) * aNormal;
+    vColor = aColor;
+    gl_Position = uProj * (uView * vec4(aPos, 1.0));
+}
+)";
+
+const char* const kBoxFragment = R"(
+flat in vec3 vNormal;
+flat in vec4 vColor;
+uniform vec4 uPixelToRay;
+out vec4 fragColor;
+void main() {
+    vec3 v = -normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
+    fragColor = vec4(Shade(vColor.rgb, normalize(vNormal), v, 0.12), vColor.a);
+}
+)";
+
+// Distance-field coverage with a one-pixel ramp, whatever the text's scale.
+const char* const kGlyphCoverage = R"(
+uniform sampler2D uAtlas;
+float Coverage(float field, float threshold) {
+    float ramp = max(fwidth(field), 1e-3);
+    return clamp((field - threshold) / ramp + 0.5, 0.0, 1.0);
+}
+)";
+
+const char* const kWorldTextVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kWorldTextFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float field = texture(uAtlas, vUv).r;
+    // A thin dark outline keeps labels readable over any ground colour.
+    float fill = Coverage(field, 0.5);
+    float outline = Coverage(field, 0.36) * 0.6;
+    float alpha = fill + outline * (1.0 - fill);
+    if (alpha <= 0.0) discard;
+    fragColor = vec4(vColor.rgb * (fill / alpha), alpha * vColor.a);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalfSize;
+layout(location = 3) in vec2 aParams;
+layout(location = 4) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vLocal;
+flat out vec2 vHalfSize;
+flat out vec2 vParams;
+out vec4 vColor;
+void main() {
+    vLocal = aLocal;
+    vHalfSize = aHalfSize;
+    vParams = aParams;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// vParams.y picks the item: 0 glyph (vLocal is the atlas uv), 1 rounded rect (vLocal is the
+// pixel offset from the rect's centre, vParams.x the corner radius).
+const char* const kUiFragment = R"(
+in vec2 vLocal;
+flat in vec2 vHalfSize;
+flat in vec2 vParams;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float alpha;
+    if (vParams.y < 0.5) {
+        alpha = Coverage(texture(uAtlas, vLocal).r, 0.5);
+    } else {
+        vec2 q = abs(vLocal) - vHalfSize + vParams.x;
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.x;
+        alpha = clamp(0.5 - dist, 0.0, 1.0);
+    }
+    if (alpha <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+}
+)";
+
+struct SphereVertex {
+    glm::vec4 centerRadius;
+    uint8_t color[4];
+};
+
+struct BoxVertex {
+    glm::vec3 pos;
+    glm::vec3 normal;
+    uint8_t color[4];
+};
+
+struct TextVertex {
+    glm::vec3 pos;
+    glm::vec2 uv;
+    uint8_t color[4];
+};
+
+struct UiVertex {
+    glm::vec2 pos;
+    glm::vec2 local;
+    glm::vec2 halfSize;
+    glm::vec2 params;
+    uint8_t color[4];
+};
+
+void PackColor(const Color& c, uint8_t out[4]) {
+    const auto channel = [](float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    out[0] = channel(c.r);
+    out[1] = channel(c.g);
+    out[2] = channel(c.b);
+    out[3] = channel(c.a);
+}
+
+GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const std::string& header, const std::string& vertex, const std::string& fragment,
+                   const std::string& name, std::string& error) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + vertex, error);
+    const GLuint fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, header + fragment, error) : 0;
+    if (fs == 0) {
+        if (vs != 0) glDeleteShader(vs);
+        error = name + " " + error;
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        error = name + " program: " + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// A zero or unnormalised quaternion from the game must not skew or blank an item.
+glm::quat SafeRotation(const glm::quat& q) {
+    const float length2 = glm::dot(q, q);
+    if (!(length2 > 1e-12f)) return glm::quat(1, 0, 0, 0);
+    return q * (1.0f / std::sqrt(length2));
+}
+
+// Left-handed world (z forward) to GL's right-handed view space (looking down -z).
+glm::mat4 ViewMatrix(const CameraView& camera) {
+    const glm::mat3 rotation = glm::mat3_cast(SafeRotation(camera.rotation));
+    const glm::mat3 toCamera = glm::transpose(rotation);
+    glm::mat4 view(toCamera);
+    view[3] = glm::vec4(-(toCamera * camera.position), 1.0f);
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * view;
+}
+
+void AttribFloat(GLuint index, int components, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+}
+
+void AttribColor(GLuint index, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offset));
+}
+
+// Streams a whole buffer each frame; orphaning lets the driver keep the previous one in flight.
+void Upload(GLenum target, GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+}  // namespace
+
+struct GlRenderer::Gpu {
+    GLuint sphereProgram = 0, boxProgram = 0, worldTextProgram = 0, uiProgram = 0;
+    GLuint sphereVao = 0, boxVao = 0, worldTextVao = 0, uiVao = 0;
+    GLuint sphereVertices = 0, boxVertices = 0, worldTextVertices = 0, uiVertices = 0, quadIndices = 0;
+    GLuint atlas = 0;
+    size_t quadIndexCapacity = 0;
+    bool multisampled = false;
+
+    struct {
+        GLint view, proj, lightDir, upDir, depthTerms, softEdge, pixelToRay;
+    } sphere{};
+    struct {
+        GLint view, proj, lightDir, upDir, pixelToRay;
+    } box{};
+    struct {
+        GLint viewProj, atlas;
+    } worldText{};
+    struct {
+        GLint viewport, atlas;
+    } ui{};
+
+    std::vector<SphereVertex> sphereVerticesCpu;
+    std::vector<BoxVertex> boxVerticesCpu;
+    std::vector<TextVertex> textVertices;
+    std::vector<UiVertex> uiVerticesCpu;
+
+    // Both quad passes share one index buffer of two triangles per four vertices.
+    void EnsureQuadIndices(size_t quads) {
+        if (quads <= quadIndexCapacity) return;
+        size_t capacity = std::max<size_t>(1024, quadIndexCapacity);
+        while (capacity < quads) capacity *= 2;
+        std::vector<uint32_t> indices(capacity * 6);
+        for (size_t q = 0; q < capacity; ++q) {
+            const auto base = static_cast<uint32_t>(q * 4);
+            const uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+            std::memcpy(&indices[q * 6], quad, sizeof(quad));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        quadIndexCapacity = capacity;
+    }
+
+    ~Gpu() {
+        // Called only while the context that made these still exists (see GlRenderer's owner).
+        const GLuint programs[] = {sphereProgram, boxProgram, worldTextProgram, uiProgram};
+        for (GLuint p : programs)
+            if (p != 0) glDeleteProgram(p);
+        const GLuint vaos[] = {sphereVao, boxVao, worldTextVao, uiVao};
+        glDeleteVertexArrays(4, vaos);
+        const GLuint buffers[] = {sphereVertices, boxVertices, worldTextVertices, uiVertices, quadIndices};
+        glDeleteBuffers(5, buffers);
+        if (atlas != 0) glDeleteTextures(1, &atlas);
+    }
+};
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::Release() {
+    gpu_.reset();
+    ready_ = false;
+}
+
+bool GlRenderer::Init(bool gles, std::string& error) {
+    Release();
+    if (!font_.Build(coilFontData, coilFontDataSize, error)) return false;
+
+    auto gpu = std::make_unique<Gpu>();
+    Gpu& g = *gpu;
+    const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    g.sphereProgram =
+        LinkProgram(header, kSphereVertex, std::string(kLighting) + kSphereFragment, "sphere", error);
+    g.boxProgram = LinkProgram(header, kBoxVertex, std::string(kLighting) + kBoxFragment, "box", error);
+    g.worldTextProgram = LinkProgram(header, kWorldTextVertex,
+                                     std::string(kGlyphCoverage) + kWorldTextFragment, "world text", error);
+    g.uiProgram = LinkProgram(header, kUiVertex, std::string(kGlyphCoverage) + kUiFragment, "ui", error);
+    if (g.sphereProgram == 0 || g.boxProgram == 0 || g.worldTextProgram == 0 || g.uiProgram == 0)
+        return false;
+
+    g.sphere = {glGetUniformLocation(g.sphereProgram, "uView"),
+                glGetUniformLocation(g.sphereProgram, "uProj"),
+                glGetUniformLocation(g.sphereProgram, "uLightDir"),
+                glGetUniformLocation(g.sphereProgram, "uUpDir"),
+                glGetUniformLocation(g.sphereProgram, "uDepthTerms"),
+                glGetUniformLocation(g.sphereProgram, "uSoftEdge"),
+                glGetUniformLocation(g.sphereProgram, "uPixelToRay")};
+    g.box = {glGetUniformLocation(g.boxProgram, "uView"), glGetUniformLocation(g.boxProgram, "uProj"),
+             glGetUniformLocation(g.boxProgram, "uLightDir"), glGetUniformLocation(g.boxProgram, "uUpDir"),
+             glGetUniformLocation(g.boxProgram, "uPixelToRay")};
+    g.worldText = {glGetUniformLocation(g.worldTextProgram, "uViewProj"),
+                   glGetUniformLocation(g.worldTextProgram, "uAtlas")};
+    g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas")};
+
+    GLuint vaos[4];
+    glGenVertexArrays(4, vaos);
+    g.sphereVao = vaos[0];
+    g.boxVao = vaos[1];
+    g.worldTextVao = vaos[2];
+    g.uiVao = vaos[3];
+    GLuint buffers[5];
+    glGenBuffers(5, buffers);
+    g.sphereVertices = buffers[0];
+    g.boxVertices = buffers[1];
+    g.worldTextVertices = buffers[2];
+    g.uiVertices = buffers[3];
+    g.quadIndices = buffers[4];
+
+    glBindVertexArray(g.sphereVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.sphereVertices);
+    AttribFloat(0, 4, sizeof(SphereVertex), offsetof(SphereVertex, centerRadius));
+    AttribColor(1, sizeof(SphereVertex), offsetof(SphereVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
+
+    glBindVertexArray(g.boxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.boxVertices);
+    AttribFloat(0, 3, sizeof(BoxVertex), offsetof(BoxVertex, pos));
+    AttribFloat(1, 3, sizeof(BoxVertex), offsetof(BoxVertex, normal));
+    AttribColor(2, sizeof(BoxVertex), offsetof(BoxVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
+
+    glBindVertexArray(g.worldTextVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.worldTextVertices);
+    AttribFloat(0, 3, sizeof(TextVertex), offsetof(TextVertex, pos));
+    AttribFloat(1, 2, sizeof(TextVertex), offsetof(TextVertex, uv));
+    AttribColor(2, sizeof(TextVertex), offsetof(TextVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
+
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
+    AttribFloat(0, 2, sizeof(UiVertex), offsetof(UiVertex, pos));
+    AttribFloat(1, 2, sizeof(UiVertex), offsetof(UiVertex, local));
+    AttribFloat(2, 2, sizeof(UiVertex), offsetof(UiVertex, halfSize));
+    AttribFloat(3, 2, sizeof(UiVertex), offsetof(UiVertex, params));
+    AttribColor(4, sizeof(UiVertex), offsetof(UiVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
+    g.EnsureQuadIndices(1024);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &g.atlas);
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.Width(), font_.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_.Pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    g.multisampled = samples > 1;
+
+    if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
+        char code[16];
+        std::snprintf(code, sizeof(code), "0x%04X", status);
+        error = std::string("renderer set-up left GL error ") + code;
+        return false;
+    }
+    gpu_ = std::move(gpu);
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
+    const auto start = std::chrono::steady_clock::now();
+    stats_ = {};
+    if (!ready_ || pixelWidth <= 0 || pixelHeight <= 0) return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, pixelWidth, pixelHeight);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+
+    viewportSize_ = {pixelWidth, pixelHeight};
+    viewMatrix_ = ViewMatrix(list.camera);
+    const float aspect = static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight);
+    const float nearPlane = std::max(list.camera.nearPlane, 1e-4f);
+    const float farPlane = std::max(list.camera.farPlane, nearPlane * 2.0f);
+    projMatrix_ = glm::perspective(glm::radians(std::clamp(list.camera.verticalFovDegrees, 1.0f, 179.0f)),
+                                   aspect, nearPlane, farPlane);
+    eye_ = list.camera.position;
+    // Frustum planes in world space, normalised so a sphere test is one dot product per plane.
+    const glm::mat4 clip = projMatrix_ * viewMatrix_;
+    const glm::vec4 rows[4] = {glm::row(clip, 0), glm::row(clip, 1), glm::row(clip, 2), glm::row(clip, 3)};
+    for (int i = 0; i < 3; ++i) {
+        frustum_[i * 2] = rows[3] + rows[i];
+        frustum_[i * 2 + 1] = rows[3] - rows[i];
+    }
+    for (glm::vec4& plane : frustum_) plane /= glm::length(glm::vec3(plane));
+
+    DrawBoxes(list);
+    DrawSpheres(list);
+    DrawWorldTexts(list);
+    DrawUi(list, pixelWidth, pixelHeight);
+    glBindVertexArray(0);
+
+    stats_.submitMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GlRenderer::SetLightUniforms(int lightLocation, int upLocation) const {
+    // Light from high above, a little from the camera's side, so snakes read as round from above.
+    const glm::mat3 toView(viewMatrix_);
+    glUniform3fv(lightLocation, 1,
+                 glm::value_ptr(glm::normalize(toView * glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f)))));
+    glUniform3fv(upLocation, 1, glm::value_ptr(glm::normalize(toView * glm::vec3(0, 1, 0))));
+}
+
+void GlRenderer::SetRayUniform(int location) const {
+    const float rayX = 1.0f / projMatrix_[0][0], rayY = 1.0f / projMatrix_[1][1];
+    glUniform4f(location, 2.0f * rayX / static_cast<float>(viewportSize_.x),
+                2.0f * rayY / static_cast<float>(viewportSize_.y), -rayX, -rayY);
+}
+
+bool GlRenderer::Visible(glm::vec3 center, float radius) const {
+    for (const glm::vec4& plane : frustum_)
+        if (glm::dot(glm::vec3(plane), center) + plane.w < -radius) return false;
+    return true;
+}
+
+// Boxes go out as their camera-facing faces only, already in world space: on software GL the
+// per-vertex and per-triangle cost dominates, and a box never shows more than three faces.
+void GlRenderer::DrawBoxes(const DrawList& list) {
+    if (list.boxes.empty()) return;
+    Gpu& g = *gpu_;
+    std::vector<BoxVertex>& vertices = g.boxVerticesCpu;
+    vertices.clear();
+    for (const BoxItem& box : list.boxes) {
+        const glm::vec3 half = glm::abs(box.size) * 0.5f;
+        if (!Visible(box.center, glm::length(half))) {
+            ++stats_.culled;
+            continue;
+        }
+        const glm::mat3 axes = glm::mat3_cast(SafeRotation(box.rotation));
+        const glm::vec3 extent[3] = {axes[0] * half.x, axes[1] * half.y, axes[2] * half.z};
+        uint8_t color[4];
+        PackColor(box.color, color);
+        for (int axis = 0; axis < 3; ++axis) {
+            const glm::vec3& u = extent[(axis + 1) % 3];
+            const glm::vec3& v = extent[(axis + 2) % 3];
+            for (float side : {1.0f, -1.0f}) {
+                const glm::vec3 normal = axes[axis] * side;
+                const glm::vec3 faceCenter = box.center + extent[axis] * side;
+                if (glm::dot(normal, eye_ - faceCenter) <= 0.0f) continue;
+                const glm::vec3 corners[4] = {faceCenter - u - v, faceCenter + u - v, faceCenter - u + v,
+                                              faceCenter + u + v};
+                for (const glm::vec3& corner : corners)
+                    vertices.push_back({corner, normal, {color[0], color[1], color[2], color[3]}});
+            }
+        }
+        ++stats_.boxes;
+    }
+    if (vertices.empty()) return;
+    const size_t quads = vertices.size() / 4;
+    glUseProgram(g.boxProgram);
+    glUniformMatrix4fv(g.box.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
+    glUniformMatrix4fv(g.box.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
+    SetLightUniforms(g.box.lightDir, g.box.upDir);
+    SetRayUniform(g.box.pixelToRay);
+    glBindVertexArray(g.boxVao);
+    g.EnsureQuadIndices(quads);
+    Upload(GL_ARRAY_BUFFER, g.boxVertices, vertices.data(), vertices.size() * sizeof(BoxVertex));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+// One quad of four vertices per sphere in a single indexed draw. Instancing a four-vertex quad
+// measured about 2.5x slower on Mesa's software rasteriser, and tiny instances waste GPUs too.
+void GlRenderer::DrawSpheres(const DrawList& list) {
+    if (list.spheres.empty()) return;
+    Gpu& g = *gpu_;
+    std::vector<SphereVertex>& vertices = g.sphereVerticesCpu;
+    vertices.resize(list.spheres.size() * 4);
+    size_t count = 0;
+    for (const SphereItem& sphere : list.spheres) {
+        if (!Visible(sphere.center, sphere.radius)) continue;
+        SphereVertex v{glm::vec4(sphere.center, sphere.radius), {}};
+        PackColor(sphere.color, v.color);
+        for (int corner = 0; corner < 4; ++corner) vertices[count * 4 + static_cast<size_t>(corner)] = v;
+        ++count;
+    }
+    stats_.culled += static_cast<int>(list.spheres.size() - count);
+    if (count == 0) return;
+    glUseProgram(g.sphereProgram);
+    glUniformMatrix4fv(g.sphere.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
+    glUniformMatrix4fv(g.sphere.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
+    glUniform2f(g.sphere.depthTerms, projMatrix_[2][2], projMatrix_[3][2]);
+    glUniform1f(g.sphere.softEdge, g.multisampled ? 1.0f : 0.0f);
+    SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
+    SetRayUniform(g.sphere.pixelToRay);
+    glBindVertexArray(g.sphereVao);
+    g.EnsureQuadIndices(count);
+    Upload(GL_ARRAY_BUFFER, g.sphereVertices, vertices.data(), count * 4 * sizeof(SphereVertex));
+    if (g.multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+    if (g.multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    stats_.spheres = static_cast<int>(count);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawWorldTexts(const DrawList& list) {
+    if (list.worldTexts.empty()) return;
+    Gpu& g = *gpu_;
+    std::vector<TextVertex>& vertices = g.textVertices;
+    vertices.clear();
+    for (const WorldTextItem& item : list.worldTexts) {
+        glyphScratch_.clear();
+        font_.Layout(item.text, TextAlign::Center, glyphScratch_);
+        const glm::quat rotation = SafeRotation(item.rotation);
+        const glm::vec3 xAxis = rotation * glm::vec3(item.height, 0, 0);
+        const glm::vec3 yAxis = rotation * glm::vec3(0, item.height, 0);
+        uint8_t color[4];
+        PackColor(item.color, color);
+        for (const GlyphQuad& q : glyphScratch_) {
+            const glm::vec3 corners[4] = {
+                item.position + xAxis * q.x0 + yAxis * q.y0, item.position + xAxis * q.x1 + yAxis * q.y0,
+                item.position + xAxis * q.x0 + yAxis * q.y1, item.position + xAxis * q.x1 + yAxis * q.y1};
+            const glm::vec2 uvs[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u0, q.v1}, {q.u1, q.v1}};
+            for (int i = 0; i < 4; ++i)
+                vertices.push_back({corners[i], uvs[i], {color[0], color[1], color[2], color[3]}});
+        }
+    }
+    if (vertices.empty()) return;
+    const size_t quads = vertices.size() / 4;
+    glUseProgram(g.worldTextProgram);
+    glUniformMatrix4fv(g.worldText.viewProj, 1, GL_FALSE, glm::value_ptr(projMatrix_ * viewMatrix_));
+    glUniform1i(g.worldText.atlas, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glBindVertexArray(g.worldTextVao);
+    g.EnsureQuadIndices(quads);
+    Upload(GL_ARRAY_BUFFER, g.worldTextVertices, vertices.data(), vertices.size() * sizeof(TextVertex));
+    // Labels blend over the scene but must not hide each other or what is drawn later.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    stats_.glyphs += static_cast<int>(quads);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
+    if (list.ui.empty()) return;
+    Gpu& g = *gpu_;
+    std::vector<UiVertex>& vertices = g.uiVerticesCpu;
+    vertices.clear();
+    for (const DrawList::UiItem& item : list.ui) {
+        uint8_t color[4];
+        if (item.isText) {
+            const UiTextItem& text = item.text;
+            PackColor(text.color, color);
+            glyphScratch_.clear();
+            font_.Layout(text.text, text.align, glyphScratch_);
+            const float s = text.pixelHeight;
+            for (const GlyphQuad& q : glyphScratch_) {
+                const glm::vec2 corners[4] = {
+                    text.position + glm::vec2(q.x0, q.y0) * s, text.position + glm::vec2(q.x1, q.y0) * s,
+                    text.position + glm::vec2(q.x0, q.y1) * s, text.position + glm::vec2(q.x1, q.y1) * s};
+                const glm::vec2 uvs[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u0, q.v1}, {q.u1, q.v1}};
+                for (int i = 0; i < 4; ++i)
+                    vertices.push_back(
+                        {corners[i], uvs[i], {0, 0}, {0, 0}, {color[0], color[1], color[2], color[3]}});
+            }
+            stats_.glyphs += static_cast<int>(glyphScratch_.size());
+        } else {
+            const UiRectItem& rect = item.rect;
+            const float fill = std::clamp(rect.fillAmount, 0.0f, 1.0f);
+            const glm::vec2 half = glm::abs(rect.size) * 0.5f;
+            if (fill <= 0.0f || half.x <= 0.0f || half.y <= 0.0f) continue;
+            PackColor(rect.color, color);
+            const float limit = std::min(half.x, half.y);
+            const float radius = rect.circle ? limit : std::clamp(rect.cornerRadius, 0.0f, limit);
+            // One pixel of margin holds the anti-aliased edge; the fill cut stays hard.
+            const float left = -half.x - 1.0f;
+            const float right = fill < 1.0f ? -half.x + fill * 2.0f * half.x : half.x + 1.0f;
+            const float bottom = -half.y - 1.0f, top = half.y + 1.0f;
+            const glm::vec2 locals[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+            for (const glm::vec2& local : locals)
+                vertices.push_back({rect.position + local,
+                                    local,
+                                    half,
+                                    {radius, 1.0f},
+                                    {color[0], color[1], color[2], color[3]}});
+        }
+        ++stats_.uiItems;
+    }
+    if (vertices.empty()) return;
+    const size_t quads = vertices.size() / 4;
+    glUseProgram(g.uiProgram);
+    glUniform2f(g.ui.viewport, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    glUniform1i(g.ui.atlas, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glBindVertexArray(g.uiVao);
+    g.EnsureQuadIndices(quads);
+    Upload(GL_ARRAY_BUFFER, g.uiVertices, vertices.data(), vertices.size() * sizeof(UiVertex));
+    glDisable(GL_DEPTH_TEST);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glEnable(GL_DEPTH_TEST);
+    ++stats_.drawCalls;
+}
+
+bool GlRenderer::ReadPixels(int pixelWidth, int pixelHeight, std::vector<uint8_t>& rgba) {
+    if (!ready_ || pixelWidth <= 0 || pixelHeight <= 0) return false;
+    const size_t rowBytes = static_cast<size_t>(pixelWidth) * 4;
+    rgba.resize(rowBytes * static_cast<size_t>(pixelHeight));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glReadPixels(0, 0, pixelWidth, pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL hands rows bottom first; images want the top row first.
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < pixelHeight / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * rowBytes;
+        uint8_t* b = rgba.data() + static_cast<size_t>(pixelHeight - 1 - y) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+    return true;
+}
+
+}  // namespace coil

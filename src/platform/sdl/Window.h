@@ -1,0 +1,97 @@
+#pragma once
+// The desktop/phone window: SDL2 window + GL context, input translated to WindowEvents,
+// frame pacing, gamepad rumble and screenshots. Owns the GlRenderer that draws into it.
+#include <chrono>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gl/Renderer.h"
+#include "platform/sdl/WindowEvents.h"
+
+struct SDL_Window;
+struct _SDL_GameController;
+
+namespace coil {
+
+struct WindowOptions {
+    std::string title = "Coil";
+    int width = 720;  // screen points; shrunk to fit the display with the aspect kept
+    int height = 1280;
+    bool hidden = false;
+    bool vsync = true;       // adaptive where the driver has it
+    int msaaSamples = 4;     // 0 for none; dropped to 0 when the display offers no such format
+    bool forceGles = false;  // skip desktop GL and ask for GLES 3.0 straight away
+};
+
+class SdlWindow {
+  public:
+    SdlWindow();
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // True when SDL can open its video subsystem here; `why` says what is missing otherwise.
+    static bool DisplayAvailable(std::string& why);
+
+    // Opens the window with a GL 3.3 core context (GLES 3.0 if that fails) and readies the renderer.
+    bool Create(const WindowOptions& options, std::string& error);
+
+    // Fills `out` (cleared first) with what happened since the last call. False once quit was asked.
+    bool PollEvents(WindowEvents& out);
+
+    glm::ivec2 DrawableSize() const;
+    GlRenderer& Renderer() { return renderer_; }
+
+    // Presents the frame, first sleeping as long as the frame cap needs when vsync does not hold it.
+    void SwapBuffers();
+    void SetFrameCap(int fps);  // 30 or 60 in the game; <= 0 removes the cap
+    int FrameCap() const { return frameCap_; }
+
+    // Runs the first open game controller's motors; a no-op without one. Strengths in [0, 1].
+    void Rumble(float low, float high, int milliseconds);
+
+    // Writes the frame last rendered as PNG: call after Render() and before SwapBuffers().
+    bool Screenshot(const std::string& path, std::string& error);
+
+    bool IsGles() const { return gles_; }
+    int MsaaSamples() const { return msaaSamples_; }
+    bool VsyncEnabled() const { return vsync_; }
+    const std::string& GlDescription() const {
+        return glDescription_;
+    }  // "driver: GL version, renderer", for logs
+
+  private:
+    void Destroy();
+    bool TryCreate(const WindowOptions& options, glm::ivec2 size, bool gles, int samples, std::string& error);
+    glm::vec2 MouseToDrawable(int x, int y) const;
+    void ReleaseHeldInput(WindowEvents& out);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    _SDL_GameController* controller_ = nullptr;
+    int controllerId_ = -1;
+    bool videoInitialized_ = false;
+    bool controllerInitialized_ = false;
+    bool gles_ = false;
+    bool vsync_ = false;
+    int msaaSamples_ = 0;
+    std::string glDescription_;
+    GlRenderer renderer_;
+
+    bool quitRequested_ = false;
+    bool mouseHeld_ = false;
+    glm::vec2 mousePosition_{0, 0};
+    std::unordered_map<int64_t, glm::vec2> fingers_;  // touches currently down
+    bool keyLeft_ = false, keyRight_ = false, keyUp_ = false, keyDown_ = false;
+
+    using Clock = std::chrono::steady_clock;
+    int frameCap_ = 60;
+    bool softwarePacing_ = false;
+    int fastFrames_ = 0;
+    Clock::time_point lastSwap_{};
+    Clock::time_point nextDeadline_{};
+};
+
+}  // namespace coil
