@@ -237,3 +237,30 @@ TEST_F(UiTest, RichTextMarkupIsRemovedAndOtherTextKept) {
 
 }  // namespace
 }  // namespace coil
+
+namespace coil {
+namespace {
+
+class CanvasLayoutTest : public EngineFixture {};
+
+TEST_F(CanvasLayoutTest, DirectChildrenKeepTheirOffsetToTheirAnchor) {
+    GameObject* canvasObj = Make("Canvas");
+    Canvas* canvas = canvasObj->AddComponent<Canvas>();
+    canvas->referenceResolution = {720, 1280};
+    GameObject* topRight = Make("TopRight", &canvasObj->transform(), {620, 1200, 0});
+    topRight->AddComponent<UiRect>()->anchor = {1, 1};
+    GameObject* centre = Make("Centre", &canvasObj->transform(), {360, 640, 0});
+    centre->AddComponent<UiRect>();
+    GameObject* nested = Make("Nested", &centre->transform());
+    nested->transform().SetLocalPosition({10, 0, 0});
+
+    canvas->Layout({720, 1280});  // the reference screen: authored places unchanged
+    EXPECT_EQ(topRight->transform().position(), Vec3(620, 1200, 0));
+    canvas->Layout({1080, 1920});
+    EXPECT_EQ(topRight->transform().position(), Vec3(980, 1840, 0));
+    EXPECT_EQ(centre->transform().position(), Vec3(540, 960, 0));
+    EXPECT_EQ(nested->transform().position(), Vec3(550, 960, 0));  // children move with their parent
+}
+
+}  // namespace
+}  // namespace coil

@@ -9,9 +9,13 @@ class UiRect : public ComponentT<UiRect> {
 public:
     static constexpr const char* kTypeName = "UiRect";
 
-    Vec2 size{100, 100};  // pixels, before the transform's scale
+    Vec2 size{100, 100};      // pixels, before the transform's scale
+    Vec2 anchor{0.5f, 0.5f};  // direct children of a Canvas keep their offset to this screen point (0..1)
 
-    void Fields(FieldVisitor& v) override { v.Field("size", size); }
+    void Fields(FieldVisitor& v) override {
+        v.Field("size", size);
+        v.Field("anchor", anchor);
+    }
 
     float width() const { return size.x; }
     float height() const { return size.y; }
