@@ -3,6 +3,7 @@
 // list is the snake registry: snakes enter it at set-up and leave it at destruction.
 #include <vector>
 
+#include "platform/core/Color.h"
 #include "platform/core/GameObject.h"
 
 namespace coil {
@@ -11,8 +12,10 @@ class Snake;
 class LeaderBoardLine;
 
 class LeaderBoard : public ComponentT<LeaderBoard> {
-public:
+  public:
     static constexpr const char* kTypeName = "LeaderBoard";
+    static constexpr Color kPlayerColor{0, 1, 0, 1};
+    static constexpr Color kOtherColor{1, 1, 1, 1};
 
     // The snake registry.
     static void Register(Snake* snake) { snakes_.push_back(snake); }
@@ -22,11 +25,11 @@ public:
 
     void Start() override;
     void Update() override;  // refresh
-    const std::vector<LeaderBoardLine*>& lines() const { return lines_; }
+    const std::vector<Ref<LeaderBoardLine>>& lines() const { return lines_; }
 
-private:
+  private:
     static inline std::vector<Snake*> snakes_;
-    std::vector<LeaderBoardLine*> lines_;
+    std::vector<Ref<LeaderBoardLine>> lines_;  // index 0 is rank 1
 };
 
 }  // namespace coil

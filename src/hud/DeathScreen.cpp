@@ -1,0 +1,78 @@
+#include "hud/DeathScreen.h"
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace coil {
+
+void DeathScreen::Fields(FieldVisitor& v) {
+    v.Field("time", time);
+    v.Field("fillTime", fillTime);
+    v.Field("whatToEnable", whatToEnable);
+    v.Field("text", text);
+}
+
+void DeathScreen::Activate(int32_t score) {
+    gameObject()->SetActive(true);
+    finalScore = score;
+    // From the top goal down, so each lower goal that still holds overrides the one above.
+    auto choose = [this](int32_t index, const char* label, int32_t value) {
+        tierIndex = index;
+        if (Label* l = text.get()) l->SetText(label);
+        goal = value;
+    };
+    if (score <= 7000) choose(2, "Reach 7000", 7000);
+    if (score <= 2500) choose(1, "Reach 2500", 2500);
+    if (score <= 500) choose(0, "Reach 500", 500);
+    const size_t tier = static_cast<size_t>(tierIndex);
+    if (tier < whatToEnable.size())
+        if (GameObject* g = whatToEnable[tier].get()) g->SetActive(true);
+    StartSequence("Core");
+}
+
+std::function<bool()> DeathScreen::MakeSequence(std::string_view name) {
+    if (name == "Core") return Core();
+    if (name == "Fill") return Fill();
+    return {};
+}
+
+std::function<bool()> DeathScreen::Core() {
+    tierImages.clear();
+    const size_t tier = static_cast<size_t>(tierIndex);
+    if (tier < whatToEnable.size())
+        if (GameObject* g = whatToEnable[tier].get()) {
+            std::vector<Image*> found;
+            g->GetComponentsInChildren(found);
+            tierImages.assign(found.begin(), found.end());
+        }
+    auto elapsed = std::make_shared<float>(0.0f);
+    return [this, elapsed] {
+        if (!(*elapsed < time)) {
+            StartSequence("Fill");
+            return false;
+        }
+        for (const Ref<Image>& r : tierImages)
+            if (Image* img = r.get()) img->color.a = *elapsed / time;
+        *elapsed += engine().time().deltaTime;
+        return true;
+    };
+}
+
+std::function<bool()> DeathScreen::Fill() {
+    auto elapsed = std::make_shared<float>(0.0f);
+    return [this, elapsed] {
+        if (!(*elapsed < fillTime)) return false;
+        const float amount =
+            goal == 0 ? 1.0f
+                      : (*elapsed / fillTime) * static_cast<float>(finalScore) / static_cast<float>(goal);
+        for (const Ref<Image>& r : tierImages)
+            if (Image* img = r.get()) img->SetFillAmount(amount);
+        *elapsed += engine().time().deltaTime;
+        return true;
+    };
+}
+
+}  // namespace coil

@@ -1,0 +1,50 @@
+#pragma once
+// The human player's run: creates the player's snake, steers it from the joystick every
+// frame, follows its head with the camera and shows its length; on its death freezes the
+// camera, records the best length and opens the end screen half a second later.
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+
+namespace coil {
+
+class Label;
+class Snake;
+class Joystick;
+class InputActionsWrapper;
+
+class Player : public ComponentT<Player> {
+  public:
+    static constexpr const char* kTypeName = "Player";
+    static constexpr float kDeathScreenDelay = 0.5f;
+
+    TemplateRef snakeTemplate = nullptr;         // overwritten by the start control before Start
+    Ref<Label> scoreText;                        // set by the start control
+    std::shared_ptr<InputActionsWrapper> input;  // created and enabled at start, never read
+    Ref<Snake> playerSnake;
+    Ref<Joystick> joystick;
+
+    void Fields(FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    bool CallOperation(std::string_view name) override;
+
+    void ShowLength(int32_t score);
+    void OnSnakeDied();
+    void ActivateDeathScreen();
+
+    // The snake's last score, kept for the end screen after the snake is gone.
+    int32_t finalScore() const { return lastScore_; }
+    Transform* cameraAnchor() const { return anchor_.get(); }
+
+  private:
+    int32_t lastScore_ = 0;
+    Ref<Transform> anchor_;
+    Event<int32_t>::Token scoreToken_ = 0;
+    Event<>::Token diedToken_ = 0;
+};
+
+}  // namespace coil

@@ -1,0 +1,44 @@
+#include "match/TapStart.h"
+
+#include "match/Player.h"
+#include "match/SnakeTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Label.h"
+
+namespace coil {
+
+void TapStart::Fields(FieldVisitor& v) {
+    v.Field("playerTemplate", playerTemplate);
+    v.Field("text", text);
+    v.Asset("snakeTypesKeeper", snakeTypesKeeper);
+    v.Field("forcedSnake", forcedSnake);
+}
+
+bool TapStart::CallOperation(std::string_view name) {
+    if (name != "Activate") return false;
+    Activate();
+    return true;
+}
+
+void TapStart::Activate() {
+    if (activated_) return;
+    if (playerTemplate == nullptr || playerTemplate->root()->GetComponent<Player>() == nullptr) {
+        engine().Log("TapStart: playerTemplate must be a template with a Player; the run was not started");
+        return;
+    }
+    activated_ = true;
+    // The controller's start runs after this call, so what is set below reaches it.
+    Player* player = engine().Instantiate(*playerTemplate)->GetComponent<Player>();
+    const Settings* settings = engine().settings;
+    const int best = settings != nullptr ? settings->GetInt("reachedScore", 0) : 0;
+    // The last qualifying type in the list wins.
+    if (snakeTypesKeeper != nullptr)
+        for (const SnakeTypeSO& type : snakeTypesKeeper->SnakeTypes)
+            if (best >= type.pointCount) player->snakeTemplate = type.Snake;
+    if (forcedSnake != nullptr) player->snakeTemplate = forcedSnake;
+    player->scoreText = text;
+    Destroy(gameObject());
+}
+
+}  // namespace coil
