@@ -1,0 +1,23 @@
+#include "food/Food.h"
+
+#include "platform/physics/Collider.h"
+#include "snake/Head.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void Food::Fields(FieldVisitor& v) {
+    v.Field("nutrition", nutrition);
+    v.Field("Static", Static);
+    v.Field("particlesTemplate", particlesTemplate);
+}
+
+void Food::OnTriggerEnter(Collider& other) {
+    Head* head = other.gameObject()->GetComponentInParent<Head>();
+    if (head == nullptr) return;
+    // Eating first, so the handlers see the snake already grown.
+    if (Snake* snake = head->gameObject()->GetComponentInParent<Snake>()) snake->Eat(*this);
+    eaten.Raise(*this);
+}
+
+}  // namespace coil

@@ -1,0 +1,51 @@
+#include "snake/Head.h"
+
+#include "grid/Grid.h"
+#include "platform/core/Engine.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void Head::Fields(FieldVisitor& v) {
+    v.Field("snake", snake);
+}
+
+void Head::Awake() {
+    headPart = gameObject()->GetComponentInChildren<AnyBodyPart>();
+    headElement = gameObject()->GetComponent<GridElement>();
+}
+
+void Head::FixedUpdate() {
+    if (!headPart || !headElement || !snake) return;
+    const float now = engine().time().time;
+    if (now - headPart->birthTime < kGracePeriod) return;
+
+    const Vec3 p = headElement->worldPosition;
+    const std::vector<GridElement*> candidates = Grid::QueryCells(p, kQueryCellRadius, false);
+    float best = kMaxFloat;
+    for (GridElement* r : candidates) {
+        const AnyBodyPart* part = r->anyBodyPart;
+        if (part == nullptr) continue;
+        if (now - part->birthTime < kGracePeriod) continue;
+        if (part->Snake == snake) continue;
+        const Vec3 delta = r->worldPosition - p;
+        const float d = glm::dot(delta, delta);
+        if (d < best) {
+            nearestElement = r;
+            best = d;
+        }
+    }
+
+    GridElement* nearest = nearestElement.get();
+    if (nearest == nullptr) return;
+    if (!headElement->Touches(*nearest)) return;
+    const AnyBodyPart* otherPart = nearest->gameObject()->GetComponent<AnyBodyPart>();
+    Snake* other = otherPart != nullptr ? otherPart->Snake.get() : nullptr;
+    if (nearest->gameObject()->GetComponent<Head>() != nullptr) {
+        // Heads meet: only the strictly lower score dies.
+        if (other == nullptr || snake->score >= other->score) return;
+    }
+    snake->Die(other);
+}
+
+}  // namespace coil

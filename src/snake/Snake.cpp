@@ -1,0 +1,244 @@
+#include "snake/Snake.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "food/Food.h"
+#include "food/FoodManager.h"
+#include "grid/Grid.h"
+#include "hud/LeaderBoard.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraShaker.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Haptics.h"
+#include "platform/ui/Label.h"
+
+namespace coil {
+
+namespace {
+
+constexpr float kShakeTime = 0.5f;
+
+CameraShaker* MainShaker() {
+    Camera* cam = Camera::main();
+    return cam != nullptr ? cam->gameObject()->GetComponent<CameraShaker>() : nullptr;
+}
+
+}  // namespace
+
+void Snake::Fields(FieldVisitor& v) {
+    v.Field("head", head);
+    v.Field("bodyTemplate", bodyTemplate);
+    v.Field("bodyPartsGO", bodyPartsGO);
+    v.Field("tail", tail);
+    v.Field("bodyPartCost", bodyPartCost, {0, INT_MAX});
+    v.Field("overTime", overTime, {0.0f, 1.0f});
+    v.Field("speed", speed);
+    v.Field("angleChangePerSecond", angleChangePerSecond, {0.0f, kMaxFloat});
+    v.Field("eatingEasing", eatingEasing);
+    v.Field("scaleMultiplier", scaleMultiplier);
+    v.Field("eatingTweenDuration", eatingTweenDuration, {0.0f, kMaxFloat});
+    v.Field("arrow", arrow);
+    v.Field("corpseMeat", corpseMeat);
+}
+
+// ------------------------------------------------------------------------------------ set-up
+
+void Snake::Awake() {
+    nameField = gameObject()->GetComponentInChildren<Label>();
+
+    // A template without its parts cannot move; say so once and leave the snake inert.
+    auto lacksElement = [](const Transform* t) {
+        return t == nullptr || t->gameObject()->GetComponent<GridElement>() == nullptr;
+    };
+    const char* fault = nullptr;
+    if (!head || !tail || !bodyPartsGO) {
+        fault = "needs head, tail and bodyPartsGO";
+    } else if (lacksElement(head.get()) || lacksElement(tail.get())) {
+        fault = "head and tail need a GridElement";
+    } else if (bodyPartsGO->transform().childCount() == 0) {
+        fault = "needs at least one body segment";
+    } else {
+        for (Transform* child : bodyPartsGO->transform().children())
+            if (lacksElement(child)) fault = "every body segment needs a GridElement";
+    }
+    if (fault != nullptr) {
+        engine().Log("Snake \"" + gameObject()->name + "\": " + fault);
+        return;
+    }
+
+    RegisterGridElement(*head);
+    for (Transform* child : bodyPartsGO->transform().children()) {
+        bodyParts.emplace_back(child);
+        RegisterGridElement(*child);
+    }
+    RegisterGridElement(*tail);
+    segmentVelocities.assign(bodyParts.size(), Vec3(0.0f));
+    initialPartCount = static_cast<int32_t>(bodyParts.size());
+    score = initialPartCount * bodyPartCost;
+    ready_ = true;
+    LeaderBoard::Register(this);
+}
+
+void Snake::RegisterGridElement(Transform& part) {
+    GridElement* e = part.gameObject()->GetComponent<GridElement>();
+    gridElements.emplace_back(e);
+    Grid::Add(*e);
+}
+
+void Snake::InsertGridElement(Transform& part, size_t index) {
+    GridElement* e = part.gameObject()->GetComponent<GridElement>();
+    gridElements.insert(gridElements.begin() + static_cast<std::ptrdiff_t>(index), Ref<GridElement>(e));
+    Grid::Add(*e);
+}
+
+// -------------------------------------------------------------------------------- locomotion
+
+void Snake::FixedUpdate() {
+    if (!ready_) return;
+    const float dt = engine().time().fixedDeltaTime;
+    MoveHead(dt);
+    TurnHead(dt);
+    MoveBody(dt);
+}
+
+void Snake::MoveHead(float dt) {
+    Transform& h = *head;
+    const Vec3 p = h.position() + h.forward() * speed * dt;
+    h.SetPosition(p);
+    Grid::Move(*gridElements[0], p);
+}
+
+void Snake::TurnHead(float dt) {
+    Transform& h = *head;
+    const Vec3 local = h.InverseTransformPoint(targetPoint);
+    const float side = local.x > 0.0f ? 1.0f : (local.x < 0.0f ? -1.0f : 0.0f);  // NaN: no side
+    const float a = Angle(h.forward(), DirectionToTarget());
+    Vec3 euler = h.eulerAngles();
+    euler.y += side * std::min(angleChangePerSecond * dt, a);
+    h.SetEulerAngles(euler);
+}
+
+Vec3 Snake::DirectionToTarget() const {
+    if (!head) return Vec3(0.0f);
+    const Vec3& hp = head->position();
+    const Vec3 v(targetPoint.x - hp.x, 0.0f, targetPoint.z - hp.z);
+    const float len = glm::length(v);
+    return len > 1e-5f ? v / len : Vec3(0.0f);
+}
+
+void Snake::MoveBody(float dt) {
+    const size_t n = bodyParts.size();
+    FollowPredecessor(*bodyParts[0], *head, segmentVelocities[0], *gridElements[1], dt);
+    for (size_t i = 1; i < n; ++i)
+        FollowPredecessor(*bodyParts[i], *bodyParts[i - 1], segmentVelocities[i], *gridElements[i + 1], dt);
+    FollowPredecessor(*tail, *bodyParts[n - 1], tailVelocity, *gridElements.back(), dt);
+}
+
+void Snake::FollowPredecessor(Transform& follower, const Transform& leader, Vec3& velocity,
+                              GridElement& element, float dt) {
+    const Vec3 c = follower.position();
+    const Vec3 g = leader.position();
+    const Vec3 n = SmoothDamp(c, g, velocity, overTime, dt);
+    follower.SetPosition(n);
+    // A follower sitting on its leader has no look direction and keeps its rotation.
+    if (const auto look = LookRotation(g - c, Vec3(0.0f, 1.0f, 0.0f))) follower.SetRotation(*look);
+    Grid::Move(element, n);
+}
+
+// ------------------------------------------------------------------------------------ growth
+
+void Snake::SetScore(int32_t newScore) {
+    score = newScore;
+    scoreChanged.Raise(newScore);
+    if (!ready_) return;
+    const int64_t q = bodyPartCost == 0 ? 0 : newScore / bodyPartCost;
+    const int64_t n = q + initialPartCount - static_cast<int64_t>(bodyParts.size());
+    for (int64_t i = 0; i < n; ++i) AddBodyPart();
+}
+
+void Snake::AddBodyPart() {
+    if (bodyTemplate == nullptr || !ready_) return;
+    GameObject* segment = Instantiate(*bodyTemplate, &bodyPartsGO->transform());
+    Transform& t = segment->transform();
+    t.SetPosition(bodyParts.back()->position());
+    segmentVelocities.emplace_back(0.0f);
+    tailVelocity = Vec3(0.0f);
+    bodyParts.emplace_back(&t);
+    InsertGridElement(t, gridElements.size() - 1);
+}
+
+// ------------------------------------------------------------------------------------ eating
+
+void Snake::Eat(Food& food) {
+    const int64_t raised = static_cast<int64_t>(score) + food.nutrition;
+    SetScore(static_cast<int32_t>(std::clamp<int64_t>(raised, INT32_MIN, INT32_MAX)));
+    TweenPtr sequence = engine().tweens().Sequence();
+    if (player)
+        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::LightImpact);
+    if (head) sequence->Join(MakePulseTween(*head));
+    const size_t pulsed = std::min(kPulseSegments, bodyParts.size());
+    for (size_t i = 0; i < pulsed; ++i)
+        if (bodyParts[i]) sequence->Append(MakePulseTween(*bodyParts[i]));
+}
+
+TweenPtr Snake::MakePulseTween(Transform& part) {
+    TweenPtr t = engine().tweens().LocalScale(part, Vec3(scaleMultiplier), eatingTweenDuration);
+    t->From(Vec3(1.0f));
+    t->SetEase(eatingEasing);
+    t->SetLoops(2, LoopType::Yoyo);
+    return t;
+}
+
+// ------------------------------------------------------------------------------------- death
+
+void Snake::Die(Snake* killer) {
+    // Further contacts in the fixed steps left before the destruction find a corpse already left.
+    if (dead_) return;
+    dead_ = true;
+    died.Raise();
+    LeaveCorpseFood();
+    if (player || (killer != nullptr && killer->player)) {
+        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::MediumImpact);
+        if (CameraShaker* shaker = MainShaker()) {
+            shaker->SetPositionShake(true);
+            shaker->StartRotationShake(kShakeTime);
+        }
+        Invoke("StopWiggling", kShakeTime);
+    }
+    Destroy(gameObject());
+}
+
+void Snake::LeaveCorpseFood() {
+    if (corpseMeat == nullptr || !ready_) return;
+    const Quat rotation = corpseMeat->root()->transform().localRotation();
+    auto leave = [&](const Vec3& position) {
+        GameObject* item = Instantiate(*corpseMeat, position, rotation);
+        if (Food* f = item->GetComponent<Food>()) FoodManager::RegisterSpawnedFood(*f);
+    };
+    leave(head->position());
+    for (size_t i = 1; i < bodyParts.size(); i += 4) leave(bodyParts[i]->position());
+    leave(tail->position());
+}
+
+void Snake::StopWiggling() {
+    if (CameraShaker* shaker = MainShaker()) shaker->StopRotationShake();
+}
+
+bool Snake::CallOperation(std::string_view name) {
+    if (name == "StopWiggling") {
+        StopWiggling();
+        return true;
+    }
+    return false;
+}
+
+void Snake::OnDestroy() {
+    for (const Ref<GridElement>& e : gridElements)
+        if (GridElement* g = e.get()) Grid::Remove(*g);
+    LeaderBoard::Unregister(this);
+}
+
+}  // namespace coil

@@ -1,0 +1,44 @@
+#include "snake/Tooth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+
+namespace coil {
+
+void Tooth::Fields(FieldVisitor& v) {
+    v.Field("angle", angle, {1e-6f, kMaxFloat});
+    v.Field("duration", duration, {1e-6f, kMaxFloat});
+    v.Field("verticalAxis", verticalAxis);
+}
+
+void Tooth::Start() {
+    toothTransform = transform();
+    // A random start keeps the teeth of a field of snakes out of step.
+    Invoke("WorkToTrue", engine().random().Range(0.0f, duration * 0.5f));
+}
+
+float Tooth::SwingAngle(float swingTime) const {
+    const float u = swingTime * angle / duration;
+    const float period = 2.0f * angle;
+    const float r = std::clamp(u - period * std::floor(u / period), 0.0f, period);
+    return angle - std::fabs(r - angle);
+}
+
+void Tooth::Update() {
+    if (!working) return;
+    const float v = SwingAngle(elapsed);
+    toothTransform->SetLocalRotation(verticalAxis ? FromEuler(0.0f, v, 0.0f) : FromEuler(v, 0.0f, 0.0f));
+    elapsed += engine().time().deltaTime;
+}
+
+bool Tooth::CallOperation(std::string_view name) {
+    if (name == "WorkToTrue") {
+        WorkToTrue();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace coil
