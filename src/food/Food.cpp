@@ -15,8 +15,12 @@ void Food::Fields(FieldVisitor& v) {
 void Food::OnTriggerEnter(Collider& other) {
     Head* head = other.gameObject()->GetComponentInParent<Head>();
     if (head == nullptr) return;
+    Snake* snake = head->gameObject()->GetComponentInParent<Snake>();
+    // A snake that has died this frame is only waiting for its destruction: it would swallow
+    // the corpse piece dropped under its own head.
+    if (snake != nullptr && snake->dead()) return;
     // Eating first, so the handlers see the snake already grown.
-    if (Snake* snake = head->gameObject()->GetComponentInParent<Snake>()) snake->Eat(*this);
+    if (snake != nullptr) snake->Eat(*this);
     eaten.Raise(*this);
 }
 

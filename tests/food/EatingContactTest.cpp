@@ -40,6 +40,19 @@ TEST(EatingContact, HandlersSeeTheRaisedScoreInSubscriptionOrder) {
     EXPECT_EQ(seen, (std::vector<std::pair<int, int32_t>>{{1, 102}, {2, 102}}));
 }
 
+TEST(EatingContact, ADeadSnakeEatsNothingBeforeItsDestruction) {
+    SnakeWorld w;
+    Snake* s = w.SpawnSnake();
+    Food* item = w.SpawnFood("Crumb", {30, 0, 30});
+    int raised = 0;
+    item->eaten.Subscribe([&](Food&) { ++raised; });
+    s->Die(nullptr);
+    const int32_t scoreAtDeath = s->score;
+    item->OnTriggerEnter(*s->head->gameObject()->GetComponent<Collider>());
+    EXPECT_EQ(s->score, scoreAtDeath);
+    EXPECT_EQ(raised, 0);
+}
+
 TEST(EatingContact, ColliderBelowTheHeadCounts) {
     SnakeWorld w;
     Snake* s = w.SpawnSnake();

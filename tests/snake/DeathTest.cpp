@@ -146,9 +146,9 @@ TEST(SnakeDeath, SecondDeathInTheSameLifeDoesNothing) {
     EXPECT_TRUE(w.haptics.played.empty());
     EXPECT_FALSE(shaker->positionShaking());
     w.Step();
-    // The dying head still eats what it touches: the piece left under it.
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 4u);
-    EXPECT_EQ(w.CountRoots("Puff"), 1u);
+    // The dead head eats nothing, not even the piece left under it.
+    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
+    EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 
 TEST(SnakeDeath, ContactsInLaterFixedStepsOfTheDyingFrameLeaveOneCorpse) {
@@ -164,9 +164,9 @@ TEST(SnakeDeath, ContactsInLaterFixedStepsOfTheDyingFrameLeaveOneCorpse) {
     w.engine.Frame(0.06f);  // three fixed steps; the head touches in each while the snake lasts
     EXPECT_EQ(w.engine.time().fixedStepCount, 3);
     EXPECT_EQ(died, 1);
-    // Five pieces: four on the ground, one eaten at once by the dying head above it.
-    EXPECT_EQ(FoodManager::ExistingFoods().size() + w.CountRoots("Puff"), 5u);
-    EXPECT_EQ(w.CountRoots("Puff"), 1u);
+    // One set of five pieces, all left on the ground: the dead head above one eats nothing.
+    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
+    EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 
 }  // namespace
