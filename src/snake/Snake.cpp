@@ -116,8 +116,13 @@ void Snake::TurnHead(float dt) {
     const Vec3 local = h.InverseTransformPoint(targetPoint);
     const float side = local.x > 0.0f ? 1.0f : (local.x < 0.0f ? -1.0f : 0.0f);  // NaN: no side
     const float a = Angle(h.forward(), DirectionToTarget());
+    // A target straight ahead, recomputed from the head's position in floats, comes out at
+    // about 0.02 degrees; turning by that noise every step would let the heading wander.
+    if (a < kStraightAheadDegrees) return;
+    const float turn = side * std::min(angleChangePerSecond * dt, a);
+    if (turn == 0.0f) return;  // leave the rotation exactly as it is
     Vec3 euler = h.eulerAngles();
-    euler.y += side * std::min(angleChangePerSecond * dt, a);
+    euler.y += turn;
     h.SetEulerAngles(euler);
 }
 

@@ -18,6 +18,7 @@ class Snake : public ComponentT<Snake> {
 public:
     static constexpr const char* kTypeName = "Snake";
     static constexpr size_t kPulseSegments = 4;  // the eating pulse runs down this many segments
+    static constexpr float kStraightAheadDegrees = 0.05f;  // below this a target counts as dead ahead
 
     Event<int32_t> scoreChanged;  // the new score, each time it is set
     Event<> died;                 // before anything else of the death happens

@@ -87,11 +87,7 @@ TEST(Player, StickAtRestAimsStraightAhead) {
             ASSERT_EQ(p->playerSnake->targetPoint, head.position() + head.forward());
         }
         EXPECT_GT(glm::length(head.position() - start), 4.0f);
-        // Exact along an axis; elsewhere the snake's turn may round by a few hundredths of a degree.
-        if (yaw == 0.0f)
-            EXPECT_EQ(head.forward(), forward);
-        else
-            EXPECT_LT(Angle(head.forward(), forward), 0.1f);
+        EXPECT_EQ(head.forward(), forward);  // exactly, at any heading
     }
 }
 
