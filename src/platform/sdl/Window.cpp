@@ -379,6 +379,13 @@ void SdlWindow::SwapBuffers() {
     lastSwap_ = swapped;
 }
 
+int SdlWindow::RefreshRate() const {
+    if (window_ == nullptr) return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlWindow::Rumble(float low, float high, int milliseconds) {
     if (controller_ == nullptr || milliseconds <= 0) return;
     const auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };

@@ -49,6 +49,9 @@ class SdlWindow {
     void SetFrameCap(int fps);  // 30 or 60 in the game; <= 0 removes the cap
     int FrameCap() const { return frameCap_; }
 
+    // The display's refresh rate in Hz, or 0 when SDL does not know it.
+    int RefreshRate() const;
+
     // Runs the first open game controller's motors; a no-op without one. Strengths in [0, 1].
     void Rumble(float low, float high, int milliseconds);
 

@@ -1,0 +1,164 @@
+#include "app/Headless.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "app/Session.h"
+#include "bots/Bot.h"
+#include "bots/BotsManager.h"
+#include "bots/BotsOptimizer.h"
+#include "food/Food.h"
+#include "food/FoodManager.h"
+#include "game/Autopilot.h"
+#include "grid/Grid.h"
+#include "hud/LeaderBoard.h"
+#include "platform/ui/Label.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Watches the field: meals, deaths and bot replacements, from the snakes' own events.
+class FieldWatch {
+public:
+    void Observe() {
+        for (Snake* s : LeaderBoard::snakes()) {
+            auto it = known_.find(s);
+            if (it != known_.end() && it->second) continue;
+            known_[s] = Ref<Snake>(s);
+            s->scoreChanged.Subscribe([this](int32_t) { ++meals; });
+            s->died.Subscribe([this, s] {
+                ++deaths;
+                if (s->player) ++playerDeaths;
+            });
+        }
+        // A new population manager means a new scene: its first bots are no replacements.
+        BotsManager* manager = TheEngine().FindObjectOfType<BotsManager>();
+        const bool newScene = manager != manager_.get();
+        manager_ = manager;
+        for (Bot* b : BotsOptimizer::Bots) {
+            auto it = knownBots_.find(b);
+            if (it != knownBots_.end() && it->second) continue;
+            knownBots_[b] = Ref<Bot>(b);
+            if (!newScene) ++replacements;
+        }
+    }
+    long meals = 0, deaths = 0, playerDeaths = 0, replacements = 0;
+
+private:
+    std::unordered_map<Snake*, Ref<Snake>> known_;
+    std::unordered_map<Bot*, Ref<Bot>> knownBots_;
+    Ref<BotsManager> manager_;
+};
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+
+uint64_t PositionChecksum() {
+    uint64_t h = 1469598103934665603ULL;
+    for (Snake* s : LeaderBoard::snakes())
+        for (const auto& e : s->gridElements) {
+            if (!e) continue;
+            const Vec3 p = e->transform()->position();
+            h = Fnv(h, &p, sizeof p);
+        }
+    return h;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& o) {
+    std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path tempDir;
+    if (o.tutorial && o.dataDir.empty()) {
+        // The tutorial only shows on a fresh data folder.
+        char tmpl[] = "/tmp/coil-tutorial-XXXXXX";
+        if (char* d = mkdtemp(tmpl)) tempDir = dataDir = d;
+    }
+    Session session(o, dataDir);
+    Engine& engine = session.engine();
+    Autopilot pilot(engine);
+    FieldWatch watch;
+    long botDeaths = 0;
+    const auto botToken = Bot::botDied.Subscribe([&] { ++botDeaths; });
+
+    double stepTotal = 0, stepWorst = 0;
+    long steps = 0, botSteps = 0, avoidSteps = 0;
+    Clock::time_point stepStart;
+    engine.beforeFixedStep = [&] { stepStart = Clock::now(); };
+    engine.afterFixedStep = [&] {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count();
+        stepTotal += ms;
+        stepWorst = std::max(stepWorst, ms);
+        ++steps;
+        if (BotsOptimizer* opt = engine.FindObjectOfType<BotsOptimizer>()) {
+            for (bool a : opt->avoiding) {
+                ++botSteps;
+                avoidSteps += a ? 1 : 0;
+            }
+        }
+        watch.Observe();
+    };
+
+    int bestLength = 0;
+    const float dt = engine.time().fixedDeltaTime;
+    long frame = 0;
+    const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
+    while (frame < maxFrames) {
+        pilot.BeforeFrame();
+        engine.Frame(dt);
+        ++frame;
+        watch.Observe();
+        for (Snake* s : LeaderBoard::snakes())
+            if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
+    }
+    engine.beforeFixedStep = nullptr;
+    engine.afterFixedStep = nullptr;
+    Bot::botDied.Unsubscribe(botToken);
+
+    int neededBots = 0;
+    if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
+    size_t corpse = 0;
+    for (const auto& f : FoodManager::ExistingFoods())
+        if (f && f->gameObject()->name == "CorpseFood") ++corpse;  // corpse pieces carry their template's name
+
+    std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
+    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0, stepWorst);
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", LeaderBoard::snakes().size(), Grid::FiledCount());
+    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths, watch.playerDeaths,
+                botDeaths);
+    std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
+                BotsOptimizer::Bots.size(), neededBots, watch.replacements,
+                botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
+    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", FoodManager::ExistingFoods().size(),
+                FoodManager::ExistingFoods().size() - corpse, corpse);
+    std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
+                pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
+                session.settings().GetInt("tutorialCompleted"));
+    std::vector<Snake*> ranked = LeaderBoard::snakes();
+    std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
+    std::printf("scores:");
+    for (Snake* s : ranked) {
+        const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");
+        std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
+    }
+    std::printf("\nchecksum: %016" PRIx64 "\n", PositionChecksum());
+    std::fflush(stdout);
+    if (!tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir, ec);
+    }
+    return 0;
+}
+
+}  // namespace coil

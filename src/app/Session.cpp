@@ -1,0 +1,36 @@
+#include "app/Session.h"
+
+#include <cstdlib>
+
+#include "platform/jobs/JobSystem.h"
+
+namespace coil {
+
+std::filesystem::path Session::DefaultDataFile() {
+    if (const char* env = std::getenv("COIL_ASSET_DIR"); env != nullptr && *env != '\0')
+        return std::filesystem::path(env) / "game.json";
+    return std::filesystem::path(COIL_ASSET_DIR) / "game.json";
+}
+
+Session::Session(const Options& options, const std::filesystem::path& dataDir) {
+    engine_ = std::make_unique<Engine>();
+    settings_ = std::make_unique<Settings>(dataDir / "settings.json");
+    haptics_ = std::make_unique<NullHaptics>();
+    engine_->settings = settings_.get();
+    engine_->haptics = haptics_.get();
+    engine_->random().Seed(options.seed);
+    engine_->screenSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
+    jobs::JobSystem::SetWorkerCount(options.workers);
+    dataFile_ = options.dataFile.empty() ? DefaultDataFile() : std::filesystem::path(options.dataFile);
+    data_ = GameData::Load(*engine_, dataFile_, GameOverrides{options.snakes, options.food});
+    engine_->LoadSceneNow(GameData::kSceneName);
+}
+
+Session::~Session() {
+    // Scene objects first: their destruction still reads the game data's templates.
+    engine_->DestroyAllNow();
+    data_.reset();
+    engine_.reset();
+}
+
+}  // namespace coil

@@ -1,0 +1,108 @@
+#include "bots/Bot.h"
+
+#include <algorithm>
+
+#include "bots/BotNames.h"
+#include "bots/BotsOptimizer.h"
+#include "grid/Grid.h"
+#include "grid/GridElement.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Label.h"
+#include "snake/AnyBodyPart.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void Bot::Fields(FieldVisitor& v) {
+    v.Field("enemySearchRadius", enemySearchRadius, {0.0f, kMaxFloat});
+}
+
+void Bot::OnEnable() {
+    BotsOptimizer::Bots.push_back(this);
+}
+
+void Bot::OnDisable() {
+    auto& bots = BotsOptimizer::Bots;
+    bots.erase(std::remove(bots.begin(), bots.end(), this), bots.end());
+}
+
+void Bot::Start() {
+    if (snakeTemplate == nullptr) {
+        engine().Log("Bot \"" + gameObject()->name + "\": no snake template was set before its start");
+        return;
+    }
+    GameObject* created = Instantiate(*snakeTemplate, transform());
+    Snake* snake = created->GetComponent<Snake>();
+    if (snake == nullptr) {
+        engine().Log("Bot \"" + gameObject()->name + "\": template \"" + snakeTemplate->name() +
+                     "\" has no Snake");
+        return;
+    }
+    snakeInstance = snake;
+    // The bot goes with its snake; a Ref keeps a late notification from reaching a freed bot.
+    snake->died.Subscribe([self = Ref<Bot>(this)] {
+        if (Bot* b = self.get()) b->OnSnakeDied();
+    });
+    snakeHead = snake->head;
+    const std::string_view name = TakeName();
+    if (Label* label = snake->nameField.get()) label->SetText(std::string(name));
+}
+
+std::string_view Bot::TakeName() {
+    // Once all names are out the table is dealt again: later bots may share a name.
+    if (!remainingNames_ || remainingNames_->empty())
+        remainingNames_.emplace(kBotNames.begin(), kBotNames.end());
+    std::vector<std::string_view>& pool = *remainingNames_;
+    const int k = SharedRandom().Range(0, static_cast<int>(pool.size()));
+    const std::string_view name = pool[static_cast<size_t>(k)];
+    pool.erase(pool.begin() + k);
+    return name;
+}
+
+std::size_t Bot::RemainingNameCount() {
+    return remainingNames_ ? remainingNames_->size() : kBotNameCount;
+}
+
+void Bot::ResetNamePoolForTests() {
+    remainingNames_.reset();
+}
+
+bool Bot::HasSnake() const {
+    return snakeInstance.get() != nullptr && snakeHead.get() != nullptr;
+}
+
+void Bot::OnSnakeDied() {
+    Destroy(gameObject());
+    botDied.Raise();
+}
+
+bool Bot::AvoidNearestEnemy() {
+    Snake* own = snakeInstance.get();
+    Transform* head = snakeHead.get();
+    if (own == nullptr || head == nullptr) return false;
+
+    const Vec3 h = head->position();
+    const std::vector<GridElement*> candidates = Grid::QueryRadius(h, enemySearchRadius, false);
+    GridElement* nearest = nullptr;
+    float nearestD = 0.0f;
+    for (GridElement* c : candidates) {
+        if (c->anyBodyPart != nullptr && c->anyBodyPart->Snake == own) continue;
+        if (c->transformInstance == nullptr) continue;
+        const Vec3 d3 = c->transformInstance->position() - h;
+        const float d = glm::dot(d3, d3);
+        if (nearest == nullptr || d < nearestD) {
+            nearest = c;
+            nearestD = d;
+        }
+    }
+    if (nearest == nullptr) return false;
+
+    // The side comes from the filed position; snakes keep it equal to the live one.
+    const Vec3 r = head->right();
+    const Vec3 v = nearest->worldPosition - h;
+    const Vec3 offset = glm::dot(r, v) > 0.0f ? -r : r;
+    own->targetPoint = h + offset;
+    return true;
+}
+
+}  // namespace coil

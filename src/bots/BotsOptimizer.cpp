@@ -1,0 +1,77 @@
+#include "bots/BotsOptimizer.h"
+
+#include <algorithm>
+#include <span>
+
+#include "bots/Bot.h"
+#include "food/FoodManager.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void BotsOptimizer::FixedUpdate() {
+    searchHandle.Complete();
+
+    // Static items' stored positions first (registration order), then the dynamic items'
+    // live positions; the counts add up to ExistingFoods by the food registries' invariant.
+    const size_t n = FoodManager::ExistingFoods().size();
+    const StaticFoodMap& statics = FoodManager::StaticFoodPositions();
+    const std::vector<Ref<Transform>>& dynamics = FoodManager::DynamicFoodTransforms();
+    foodScratch_.clear();
+    for (const StaticFoodMap::Entry& e : statics) foodScratch_.push_back(e.position);
+    foodScratch_.resize(n, Vec3(0.0f));
+    const size_t s = statics.size();
+    for (size_t i = 0; s + i < n && i < dynamics.size(); ++i)
+        if (const Transform* t = dynamics[i].get()) foodScratch_[s + i] = t->position();
+
+    const size_t m = Bots.size();
+    ReleaseArrays();
+    foodPositions = jobs::NativeArray<Vec3>::CopyOf(std::span<const Vec3>(foodScratch_));
+    headPositions = jobs::NativeArray<Vec3>::Allocate(m, true);
+    results = jobs::NativeArray<Vec3>::Allocate(m, true);
+    stepBots_.assign(Bots.begin(), Bots.end());
+    // A replacement bot created during this step is listed before it has a snake: it keeps a
+    // zero head and counts as avoiding, so the late pass leaves it alone and the other bots'
+    // indices stay aligned.
+    avoiding.assign(m, true);
+    for (size_t i = 0; i < m; ++i)
+        if (Bots[i]->HasSnake()) headPositions[i] = Bots[i]->snakeHead->position();
+
+    searchHandle = ScheduleNearestFoodSearch(foodPositions, headPositions, results, buckets_);
+
+    // Avoidance never adds or removes bots, so m still bounds the list.
+    for (size_t i = 0; i < m; ++i)
+        if (Bots[i]->HasSnake()) avoiding[i] = Bots[i]->AvoidNearestEnemy();
+    stepped_ = true;
+}
+
+void BotsOptimizer::LateUpdate() {
+    searchHandle.Complete();
+    if (!stepped_) return;
+    const size_t count = std::min(avoiding.size(), Bots.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (avoiding[i]) continue;
+        Bot* bot = Bots[i];
+        // A bot that left the list since the step shifts the later ones: results[i] is not theirs.
+        if (stepBots_[i] != bot) continue;
+        if (Snake* snake = bot->snakeInstance.get()) snake->targetPoint = results[i];
+    }
+}
+
+void BotsOptimizer::OnDestroy() {
+    searchHandle.Complete();
+    ReleaseArrays();
+}
+
+void BotsOptimizer::ReleaseArrays() {
+    // Only after the search has been completed: the job holds copies of these arrays.
+    if (foodPositions.IsCreated()) foodPositions.Release();
+    if (headPositions.IsCreated()) headPositions.Release();
+    if (results.IsCreated()) results.Release();
+    foodPositions = {};
+    headPositions = {};
+    results = {};
+    buckets_.Release();
+}
+
+}  // namespace coil

@@ -1,0 +1,97 @@
+// The component types the game data may name, and the scene's start-up order.
+#include "bots/Bot.h"
+#include "bots/BotsManager.h"
+#include "bots/BotsOptimizer.h"
+#include "food/Food.h"
+#include "food/FoodManager.h"
+#include "game/GameData.h"
+#include "grid/Grid.h"
+#include "grid/GridElement.h"
+#include "hud/DeathScreen.h"
+#include "hud/LeaderBoard.h"
+#include "hud/LeaderBoardLine.h"
+#include "hud/MonoTutorial.h"
+#include "hud/Name.h"
+#include "hud/RetryButton.h"
+#include "hud/TapText.h"
+#include "match/Player.h"
+#include "match/SnakeChoiceButton.h"
+#include "match/TapStart.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraShaker.h"
+#include "platform/camera/PositionConstraint.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiRect.h"
+#include "services/AnalyticsStarter.h"
+#include "services/SocialStarter.h"
+#include "snake/AnyBodyPart.h"
+#include "snake/Head.h"
+#include "snake/Snake.h"
+#include "snake/Tooth.h"
+#include "snake/Wall.h"
+
+namespace coil {
+
+void RegisterComponentTypes(ComponentRegistry& r) {
+    // Engine facilities.
+    r.Register<Camera>();
+    r.Register<CameraShaker>();
+    r.Register<PositionConstraint>();
+    r.Register<Collider>();
+    r.Register<Rigidbody>();
+    r.Register<MeshRenderer>();
+    r.Register<ParticleBurst>();
+    r.Register<Canvas>();
+    r.Register<UiRect>();
+    r.Register<Label>();
+    r.Register<Image>();
+    r.Register<Button>();
+    r.Register<Joystick>();
+    // The game.
+    r.Register<Grid>();
+    r.Register<GridElement>();
+    r.Register<Snake>();
+    r.Register<AnyBodyPart>();
+    r.Register<Head>();
+    r.Register<Wall>();
+    r.Register<Tooth>();
+    r.Register<Food>();
+    r.Register<FoodManager>();
+    r.Register<Bot>();
+    r.Register<BotsManager>();
+    r.Register<BotsOptimizer>();
+    r.Register<TapStart>();
+    r.Register<SnakeChoiceButton>();
+    r.Register<Player>();
+    r.Register<LeaderBoard>();
+    r.Register<LeaderBoardLine>();
+    r.Register<DeathScreen>();
+    r.Register<RetryButton>();
+    r.Register<MonoTutorial>();
+    r.Register<Name>();
+    r.Register<TapText>();
+    r.Register<AnalyticsStarter>();
+    r.Register<SocialStarter>();
+}
+
+void SetExecutionOrders(Engine& engine) {
+    // The grid exists before anything is filed in it.
+    engine.SetExecutionOrder(Grid::kTypeName, -200);
+    // The leaderboard empties the registry before the first snake of the match registers
+    // (bots create their snakes when they start).
+    engine.SetExecutionOrder(LeaderBoard::kTypeName, -100);
+    // The food field is stocked before the tutorial looks for the food nearest the origin.
+    engine.SetExecutionOrder(FoodManager::kTypeName, -50);
+    engine.SetExecutionOrder(MonoTutorial::kTypeName, 10);
+    RegisterCameraExecutionOrder(engine);
+}
+
+}  // namespace coil

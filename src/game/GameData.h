@@ -1,0 +1,57 @@
+#pragma once
+// The game's content: everything assets/game.json holds, loaded into an engine. Loading
+// validates every value; a problem is a ContentError naming its JSON path.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/ContentLoader.h"
+
+namespace coil {
+
+struct SnakeTypesKeeperSO;
+
+struct GameOverrides {
+    std::optional<int> bots;  // neededBotsCount
+    std::optional<int> food;  // neededFoodCount
+};
+
+class GameData {
+public:
+    static constexpr const char* kSceneName = "GameScene";
+
+    // Reads and validates the file, builds every template and the scene's prototypes, and
+    // registers the scene "GameScene" with the engine.
+    static std::unique_ptr<GameData> Load(Engine& engine, const std::filesystem::path& file,
+                                          const GameOverrides& overrides = {});
+    static std::unique_ptr<GameData> LoadFromText(Engine& engine, const std::string& text, const std::string& origin,
+                                                  const GameOverrides& overrides = {});
+    ~GameData();
+
+    const SnakeTypesKeeperSO& snakeTypes() const { return *snakeTypes_; }
+    const std::vector<GameObject*>& scenePrototypes() const { return scenePrototypes_; }
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+
+private:
+    GameData() = default;
+    void Build(Engine& engine, const GameOverrides& overrides);
+
+    nlohmann::json json_;
+    std::unique_ptr<ComponentRegistry> registry_;
+    std::unique_ptr<ContentLoader> loader_;
+    std::unique_ptr<SnakeTypesKeeperSO> snakeTypes_;
+    std::vector<GameObject*> scenePrototypes_;
+    float fixedDeltaTime_ = 0.02f;
+};
+
+// Every component type the game data may name.
+void RegisterComponentTypes(ComponentRegistry& registry);
+// The start-up order of the scene: the leaderboard before any snake registers, the food
+// field before the tutorial, the camera after every late pass.
+void SetExecutionOrders(Engine& engine);
+
+}  // namespace coil
