@@ -47,6 +47,8 @@ std::string Usage() {
            "  --after S              seconds of play before the screenshot (default 5)\n"
            "  --size WxH             window or screenshot size in pixels (default 720x1280)\n"
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
+           "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
+           "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
            "  --help                 this text\n";
 }
 
@@ -108,6 +110,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             if (!ParseFloat(v, 0.0f, 3600.0f, o.after)) {
                 error = "--after: expected seconds from 0 to 3600, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--kill-player-at") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, 0.0f, 1e7f, o.killPlayerAt)) {
+                error = "--kill-player-at: expected seconds from 0 to 10000000, got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--size") {

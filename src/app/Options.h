@@ -25,6 +25,7 @@ struct Options {
     bool sizeGiven = false;
     int benchFrames = 0;
     int workers = 0;  // job worker threads; 0 = all cores
+    float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "app/Session.h"
 #include "game/Autopilot.h"
+#include "match/Player.h"
 #include "platform/render/SceneView.h"
+#include "platform/sdl/FramePacing.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
 #include "snake/Snake.h"
-#include "match/Player.h"
 
 namespace coil {
 
@@ -21,7 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Screen-space UI is laid out for the canvas's reference resolution; a screen of another
 // size scales it by the smaller of the two ratios, so it keeps its proportions.
@@ -53,33 +60,47 @@ void ScaleUi(DrawList& list, float scale) {
     }
 }
 
-// The pause control (top left) and, while paused, the overlay that asks for a tap.
-constexpr Vec2 kPauseButtonCenter{50, -50};  // from the top-left corner, logical pixels
-constexpr float kPauseButtonSize = 64;
-
-Vec2 PauseButtonCenter(Vec2 logical) { return {kPauseButtonCenter.x, logical.y + kPauseButtonCenter.y}; }
-
-bool InPauseButton(Vec2 p, Vec2 logical) {
-    const Vec2 c = PauseButtonCenter(logical);
-    return std::abs(p.x - c.x) <= kPauseButtonSize * 0.5f && std::abs(p.y - c.y) <= kPauseButtonSize * 0.5f;
+// A setting with a few allowed values; anything else is named once and the default used.
+int ReadChoice(const Settings& settings, const std::string& key, int fallback,
+               std::initializer_list<int> allowed) {
+    if (!settings.HasKey(key)) return fallback;
+    const int value = settings.GetInt(key, fallback);
+    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+    std::string list;
+    for (int a : allowed) list += (list.empty() ? "" : " or ") + std::to_string(a);
+    std::fprintf(stderr, "coil: settings: \"%s\" is %d, expected %s; using %d\n", key.c_str(), value,
+                 list.c_str(), fallback);
+    return fallback;
 }
 
-void AddPauseUi(DrawList& list, Vec2 logical, bool paused) {
-    const Vec2 c = PauseButtonCenter(logical);
-    list.AddRect({c, Vec2(kPauseButtonSize), {0, 0, 0, 0.35f}, 1.0f, 12.0f, false});
-    if (!paused) {
-        list.AddRect({c - Vec2(11, 0), Vec2(10, 30), {1, 1, 1, 0.9f}, 1.0f, 2.0f, false});
-        list.AddRect({c + Vec2(11, 0), Vec2(10, 30), {1, 1, 1, 0.9f}, 1.0f, 2.0f, false});
-        return;
+// The testing aid behind --kill-player-at: the player's snake dies once game time gets there.
+class PlayerKiller {
+  public:
+    explicit PlayerKiller(float at) : at_(at) {}
+    void BeforeFrame(Engine& engine) {
+        if (at_ < 0.0f || done_ || engine.time().time < at_) return;
+        Player* player = engine.FindObjectOfType<Player>();
+        if (player == nullptr || !player->playerSnake || player->playerSnake->dead()) return;
+        player->playerSnake->Die(nullptr);
+        done_ = true;
     }
-    list.AddRect({logical * 0.5f, logical, {0, 0, 0, 0.55f}, 1.0f, 0.0f, false});
-    list.AddText({logical * 0.5f + Vec2(0, 40), 64, "Paused", {1, 1, 1, 1}, TextAlign::Center});
-    list.AddText({logical * 0.5f - Vec2(0, 40), 34, "Tap to resume", {1, 1, 1, 0.85f}, TextAlign::Center});
+
+  private:
+    float at_;
+    bool done_ = false;
+};
+
+void BuildFrame(Engine& engine, DrawList& list, const PauseControl& pause, const UiScale& ui) {
+    BuildDrawList(engine, list);
+    pause.AddUi(list, ui.logical);
+    ScaleUi(list, ui.scale);
 }
 
-struct Frame {
-    double logic, draw;
-};
+void DrawFrame(SdlWindow& window, Engine& engine, DrawList& list, const PauseControl& pause,
+               const UiScale& ui, glm::ivec2 drawable) {
+    BuildFrame(engine, list, pause, ui);
+    window.Renderer().Render(list, drawable.x, drawable.y);
+}
 
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
@@ -91,13 +112,15 @@ double Percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int RunWindow(const Options& o) {
-    const bool tool = !o.screenshot.empty() || o.benchFrames > 0;
+    const bool screenshot = !o.screenshot.empty();
+    const bool tool = screenshot || o.benchFrames > 0;
     std::string why;
     SdlWindow window;
     WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.hidden = !o.screenshot.empty();
+    wo.hidden = screenshot;
+    wo.fitToDisplay = !screenshot;  // a picture has the size asked for, whatever the display
     wo.vsync = o.benchFrames == 0;
     if (!window.Create(wo, why)) {
         std::fprintf(stderr, "coil: %s\n", why.c_str());
@@ -107,23 +130,26 @@ int RunWindow(const Options& o) {
 
     const std::filesystem::path dataDir =
         o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
-    Options so = o;
-    // Motion is smooth when every displayed frame has run the same number of fixed steps:
-    // the fixed step follows the display's refresh rate (60 Hz: 1/60 s) instead of the data's.
-    Session session(so, dataDir);
+    Session session(o, dataDir);
     Engine& engine = session.engine();
     Settings& settings = session.settings();
-    const int refresh = window.RefreshRate();
-    if (!tool && refresh >= 30 && refresh <= 240) engine.time().fixedDeltaTime = 1.0f / static_cast<float>(refresh);
 
     SdlHaptics haptics(window);
-    haptics.enabled = settings.GetInt("haptics", 1) != 0;
+    haptics.enabled = ReadChoice(settings, "haptics", 1, {0, 1}) != 0;
     engine.haptics = &haptics;
-    const int cap = settings.GetInt("frameCap", 60);
-    window.SetFrameCap(cap == 30 ? 30 : 60);
+    const int cap = ReadChoice(settings, "frameCap", 60, {30, 60});
+    window.SetFrameCap(o.benchFrames > 0 ? 0 : cap);
+
+    // In play the fixed step follows the display (see FramePacing.h); the tools keep the
+    // data's step so that a seed gives the same run on every machine.
+    const FramePacing pacing = tool ? FramePacing{engine.time().fixedDeltaTime, 0, 0.0f}
+                                    : PaceFor(window.RefreshRate(), cap, engine.time().fixedDeltaTime);
+    engine.time().fixedDeltaTime = pacing.fixedStep;
 
     PointerRouter router(engine);
-    router.leftHanded = settings.GetInt("leftHanded", 0) != 0;
+    router.leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}) != 0;
+    PauseControl pause;
+    PlayerKiller killer(o.killPlayerAt);
 
     DrawList list;
     glm::ivec2 drawable = window.DrawableSize();
@@ -135,89 +161,88 @@ int RunWindow(const Options& o) {
         Autopilot pilot(engine);
         pilot.tapRetry = o.benchFrames > 0;
         const float dt = engine.time().fixedDeltaTime;
-        if (!o.screenshot.empty()) {
+        if (screenshot) {
             const long frames = static_cast<long>(o.after / dt + 0.5f);
             for (long i = 0; i < frames; ++i) {
+                router.Apply();  // places the joystick as in play; the autopilot's axes come after
                 pilot.BeforeFrame();
+                killer.BeforeFrame(engine);
                 engine.Frame(dt);
             }
-            BuildDrawList(engine, list);
-            ScaleUi(list, ui.scale);
-            window.Renderer().Render(list, drawable.x, drawable.y);
+            DrawFrame(window, engine, list, pause, ui, drawable);
             if (!window.Screenshot(o.screenshot, why)) {
                 std::fprintf(stderr, "coil: %s\n", why.c_str());
                 return 1;
             }
-            std::printf("coil: wrote %s (%dx%d, %.1f s of play, seed %llu)\n", o.screenshot.c_str(), drawable.x,
-                        drawable.y, static_cast<double>(o.after), o.seed);
+            std::printf("coil: wrote %s (%dx%d, %.1f s of play, seed %llu)\n", o.screenshot.c_str(),
+                        drawable.x, drawable.y, static_cast<double>(o.after), o.seed);
             return 0;
         }
-        std::vector<double> logic, draw;
+        std::vector<double> logic, draw, building;
         WindowEvents ev;
+        RenderStats last;
         for (int i = 0; i < o.benchFrames; ++i) {
             window.PollEvents(ev);
+            router.Apply();
             pilot.BeforeFrame();
+            killer.BeforeFrame(engine);
             const auto t0 = Clock::now();
             engine.Frame(dt);
             const auto t1 = Clock::now();
-            BuildDrawList(engine, list);
-            ScaleUi(list, ui.scale);
+            BuildFrame(engine, list, pause, ui);
+            const auto built = Clock::now();
             window.Renderer().Render(list, drawable.x, drawable.y);
             const auto t2 = Clock::now();
             window.SwapBuffers();
             logic.push_back(Ms(t1 - t0));
             draw.push_back(Ms(t2 - t1));
+            building.push_back(Ms(built - t1));
+            last = window.Renderer().LastStats();
         }
-        std::printf("frames: %d (seed %llu, %dx%d)\n", o.benchFrames, o.seed, drawable.x, drawable.y);
-        std::printf("game logic: median %.3f ms, p99 %.3f ms\n", Percentile(logic, 0.5), Percentile(logic, 0.99));
+        std::printf("frames: %d (seed %llu, %dx%d, %s)\n", o.benchFrames, o.seed, drawable.x, drawable.y,
+                    window.GlDescription().c_str());
+        std::printf("game logic: median %.3f ms, p99 %.3f ms\n", Percentile(logic, 0.5),
+                    Percentile(logic, 0.99));
         std::printf("drawing:    median %.3f ms, p99 %.3f ms (list building and submission, CPU)\n",
                     Percentile(draw, 0.5), Percentile(draw, 0.99));
+        std::printf("  of which list building: median %.3f ms, p99 %.3f ms\n", Percentile(building, 0.5),
+                    Percentile(building, 0.99));
+        std::printf("last frame: %d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls\n",
+                    last.spheres, last.boxes, last.culled, last.glyphs, last.uiItems, last.drawCalls);
         return 0;
     }
 
-    bool paused = false;
     WindowEvents ev;
-    auto last = Clock::now();
+    auto previous = Clock::now();
     while (window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
             ui = ComputeUiScale(engine, drawable);
             engine.screenSize = ui.logical;
         }
-        if (ev.focusLost || ev.backgrounded) paused = true;
-        if (ev.backPressed) paused = !paused;
-        if (paused) router.Cancel();
+        if (ev.focusLost) pause.Pause(PauseControl::Reason::FocusLost);
+        if (ev.backgrounded) pause.Pause(PauseControl::Reason::Background);
+        if (ev.backPressed) pause.Toggle();
         for (const PointerEvent& p : ev.pointers) {
-            const Vec2 pos = p.position / ui.scale;
-            if (paused) {
-                if (p.phase == PointerPhase::Up) paused = false;  // a tap resumes
-                continue;
-            }
-            if (p.phase == PointerPhase::Down && InPauseButton(pos, ui.logical)) {
-                paused = true;
-                router.Cancel();
-                continue;
-            }
-            if (p.phase == PointerPhase::Down) router.PointerDown(pos, p.isTouch);
-            if (p.phase == PointerPhase::Move) router.PointerMove(pos, p.isTouch);
-            if (p.phase == PointerPhase::Up) router.PointerUp(pos, p.isTouch);
+            const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
+                                         : p.phase == PointerPhase::Move ? PointerChange::Move
+                                                                         : PointerChange::Up;
+            pause.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
         }
+        if (pause.paused()) router.Cancel();  // focus or Escape may have paused with no pointer event
         router.SetKeyAxes(ev.keyAxes);
         router.SetPadAxes(ev.stickAxes);
 
         const auto now = Clock::now();
-        const float dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
-        last = now;
-        // Pausing stops the game's clock by not advancing it, so the time scale the
-        // tutorial sets stays its own.
-        if (!paused) {
+        const float dt =
+            pacing.Snap(static_cast<float>(std::chrono::duration<double>(now - previous).count()));
+        previous = now;
+        if (!pause.paused()) {
             router.Apply();
-            engine.Frame(dt);
+            killer.BeforeFrame(engine);
         }
-        BuildDrawList(engine, list);
-        AddPauseUi(list, ui.logical, paused);
-        ScaleUi(list, ui.scale);
-        window.Renderer().Render(list, drawable.x, drawable.y);
+        pause.Advance(engine, dt);
+        DrawFrame(window, engine, list, pause, ui, drawable);
         window.SwapBuffers();
     }
     return 0;

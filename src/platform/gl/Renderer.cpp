@@ -95,25 +95,43 @@ const char* const kBoxVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGrid;
 uniform mat4 uView;
 uniform mat4 uProj;
 flat out vec3 vNormal;
 flat out vec4 vColor;
+flat out float vGrid;
+out vec2 vGround;  // world x, z: where the grid lines fall
 void main() {
     vNormal = mat3(uView) * aNormal;
     vColor = aColor;
+    vGrid = aGrid;
+    vGround = aPos.xz;
     gl_Position = uProj * (uView * vec4(aPos, 1.0));
 }
 )";
 
+// Grid lines a fixed world width wide, anti-aliased over one pixel, fading out where the
+// cells shrink to a few pixels so distant lines do not shimmer.
 const char* const kBoxFragment = R"(
 flat in vec3 vNormal;
 flat in vec4 vColor;
+flat in float vGrid;
+in vec2 vGround;
 uniform vec4 uPixelToRay;
 out vec4 fragColor;
 void main() {
     vec3 v = -normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
-    fragColor = vec4(Shade(vColor.rgb, normalize(vNormal), v, 0.12), vColor.a);
+    vec3 base = vColor.rgb;
+    if (vGrid > 0.0) {
+        vec2 cell = vGround / vGrid;
+        vec2 toLine = abs(fract(cell - 0.5) - 0.5) * vGrid;  // world distance to the nearest line
+        vec2 pixel = max(fwidth(vGround), vec2(1e-5));
+        vec2 cover = clamp((0.03 - toLine) / pixel + 0.5, 0.0, 1.0);
+        float fade = clamp(1.5 - max(pixel.x, pixel.y) / vGrid * 12.0, 0.0, 1.0);
+        base = mix(base, base * 1.3 + vec3(0.015), max(cover.x, cover.y) * fade);
+    }
+    fragColor = vec4(Shade(base, normalize(vNormal), v, 0.12), vColor.a);
 }
 )";
 
@@ -206,6 +224,7 @@ struct BoxVertex {
     glm::vec3 pos;
     glm::vec3 normal;
     uint8_t color[4];
+    float grid;  // line spacing on an upward face, 0 for none
 };
 
 struct TextVertex {
@@ -431,6 +450,7 @@ bool GlRenderer::Init(bool gles, std::string& error) {
     AttribFloat(0, 3, sizeof(BoxVertex), offsetof(BoxVertex, pos));
     AttribFloat(1, 3, sizeof(BoxVertex), offsetof(BoxVertex, normal));
     AttribColor(2, sizeof(BoxVertex), offsetof(BoxVertex, color));
+    AttribFloat(3, 1, sizeof(BoxVertex), offsetof(BoxVertex, grid));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
 
     glBindVertexArray(g.worldTextVao);
@@ -564,10 +584,11 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
                 const glm::vec3 normal = axes[axis] * side;
                 const glm::vec3 faceCenter = box.center + extent[axis] * side;
                 if (glm::dot(normal, eye_ - faceCenter) <= 0.0f) continue;
+                const float grid = normal.y > 0.9f ? std::max(box.gridSpacing, 0.0f) : 0.0f;
                 const glm::vec3 corners[4] = {faceCenter - u - v, faceCenter + u - v, faceCenter - u + v,
                                               faceCenter + u + v};
                 for (const glm::vec3& corner : corners)
-                    vertices.push_back({corner, normal, {color[0], color[1], color[2], color[3]}});
+                    vertices.push_back({corner, normal, {color[0], color[1], color[2], color[3]}, grid});
             }
         }
         ++stats_.boxes;

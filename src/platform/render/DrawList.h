@@ -34,6 +34,7 @@ struct BoxItem {
     glm::quat rotation;
     glm::vec3 size;  // full size along the box's own axes
     Color color;
+    float gridSpacing = 0.0f;  // > 0: faint lines on its upward faces every this many world units
 };
 
 // Text lying in the world (a name label): drawn on the plane of `rotation`'s x/y axes.

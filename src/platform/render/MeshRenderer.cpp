@@ -10,12 +10,13 @@ namespace coil {
 void MeshRenderer::Awake() {
     if (kind() == Kind::Unknown)
         engine().Log("MeshRenderer on " + gameObject()->name + ": shape \"" + shape +
-                     "\" is neither \"sphere\" nor \"box\"; it is not drawn");
+                     "\" is not \"sphere\", \"box\" or \"grid\"; it is not drawn");
 }
 
 MeshRenderer::Kind MeshRenderer::kind() const {
     if (shape == "sphere") return Kind::Sphere;
     if (shape == "box") return Kind::Box;
+    if (shape == "grid") return Kind::Grid;
     return Kind::Unknown;
 }
 

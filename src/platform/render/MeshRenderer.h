@@ -12,7 +12,7 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
 
-    std::string shape = "sphere";  // "sphere" or "box"
+    std::string shape = "sphere";  // "sphere", "box", or "grid" (a box with faint grid lines on top)
     Vec3 size{1.0f};  // box: full size; sphere: size.x is the diameter. Both times the lossy scale.
     Color color;
 
@@ -23,11 +23,11 @@ public:
     }
     void Awake() override;
 
-    enum class Kind { Sphere, Box, Unknown };
+    enum class Kind { Sphere, Box, Grid, Unknown };
     Kind kind() const;
     // World radius of a sphere: half of size.x times the largest scale component.
     float worldRadius() const;
-    // World full size of a box along its own axes.
+    // World full size of a box (or grid) along its own axes.
     Vec3 worldSize() const;
 };
 

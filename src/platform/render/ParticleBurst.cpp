@@ -1,8 +1,8 @@
 #include "platform/render/ParticleBurst.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -20,7 +20,11 @@ void ParticleBurst::Fields(FieldVisitor& v) {
 uint64_t ParticleBurst::SeedFor(const Vec3& p) {
     uint64_t h = 0x9E3779B97F4A7C15ULL;
     for (float f : {p.x, p.y, p.z}) {
-        h ^= std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f);  // -0 and +0 are one place
+        // -0 and +0 are one place. memcpy, not std::bit_cast: the browser build's library lacks it.
+        const float value = f == 0.0f ? 0.0f : f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        h ^= bits;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 31;
     }

@@ -1,6 +1,7 @@
 #include "platform/render/SceneView.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
@@ -18,55 +19,78 @@ namespace {
 
 constexpr Color kStickBase{1, 1, 1, 0.25f};
 constexpr Color kStickKnob{1, 1, 1, 0.6f};
+constexpr float kGridSpacing = 2.0f;  // world units between the lines of a "grid" shape
 
-Vec2 ScreenPosition(const Transform& t) { return {t.position().x, t.position().y}; }
+Vec2 ScreenPosition(const Transform& t) {
+    return {t.position().x, t.position().y};
+}
 
+// Components are matched by their exact type: a frame walks thousands of them, and a chain
+// of dynamic_casts per component cost more than all the rest of building the list.
 void AddWorld(const Component& c, DrawList& out) {
+    const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
-    if (const auto* m = dynamic_cast<const MeshRenderer*>(&c)) {
-        switch (m->kind()) {
+    if (type == typeid(MeshRenderer)) {
+        const auto& m = static_cast<const MeshRenderer&>(c);
+        switch (m.kind()) {
             case MeshRenderer::Kind::Sphere:
-                out.spheres.push_back({t.position(), m->worldRadius(), m->color});
+                out.spheres.push_back({t.position(), m.worldRadius(), m.color});
                 break;
             case MeshRenderer::Kind::Box:
-                out.boxes.push_back({t.position(), t.rotation(), m->worldSize(), m->color});
+                out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color});
+                break;
+            case MeshRenderer::Kind::Grid:
+                out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color, kGridSpacing});
                 break;
             case MeshRenderer::Kind::Unknown:
                 break;
         }
-    } else if (const auto* p = dynamic_cast<const ParticleBurst*>(&c)) {
-        for (const Particle& q : p->particles()) out.spheres.push_back({q.position, q.size * 0.5f, q.color});
-    } else if (const auto* l = dynamic_cast<const Label*>(&c)) {
-        out.worldTexts.push_back(
-            {t.position(), t.rotation(), l->fontSize * std::fabs(t.lossyScale().y), l->plainText(), l->displayColor()});
+    } else if (type == typeid(ParticleBurst)) {
+        for (const Particle& q : static_cast<const ParticleBurst&>(c).particles())
+            out.spheres.push_back({q.position, q.size * 0.5f, q.color});
+    } else if (type == typeid(Label)) {
+        const auto& l = static_cast<const Label&>(c);
+        out.worldTexts.push_back({t.position(), t.rotation(), l.fontSize * std::fabs(t.lossyScale().y),
+                                  l.plainText(), l.displayColor()});
     }
 }
 
 void AddUi(const Component& c, DrawList& out) {
+    const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
-    if (const auto* img = dynamic_cast<const Image*>(&c)) {
+    if (type == typeid(Image)) {
+        const auto& img = static_cast<const Image&>(c);
         const auto* rect = c.gameObject()->GetComponent<UiRect>();
         if (rect == nullptr) return;
-        UiRectItem r{rect->center(), rect->scaledSize(), img->color};
-        r.fillAmount = img->fillAmount();
-        r.circle = img->circle;
+        UiRectItem r{rect->center(), rect->scaledSize(), img.color};
+        r.fillAmount = img.fillAmount();
+        r.circle = img.circle;
         out.AddRect(r);
-    } else if (const auto* l = dynamic_cast<const Label*>(&c)) {
-        out.AddText({ScreenPosition(t), l->fontSize * std::fabs(t.lossyScale().y), l->plainText(), l->displayColor()});
-    } else if (const auto* j = dynamic_cast<const Joystick*>(&c)) {
-        if (!j->visible()) return;
-        UiRectItem base{j->center(), Vec2(2.0f * j->radius), kStickBase};
+    } else if (type == typeid(Label)) {
+        const auto& l = static_cast<const Label&>(c);
+        out.AddText(
+            {ScreenPosition(t), l.fontSize * std::fabs(t.lossyScale().y), l.plainText(), l.displayColor()});
+    } else if (type == typeid(Joystick)) {
+        const auto& j = static_cast<const Joystick&>(c);
+        if (!j.visible()) return;
+        UiRectItem base{j.center(), Vec2(2.0f * j.radius), kStickBase};
         base.circle = true;
         out.AddRect(base);
-        UiRectItem knob{j->center() + j->knobOffset(), Vec2(j->radius), kStickKnob};
+        UiRectItem knob{j.center() + j.knobOffset(), Vec2(j.radius), kStickKnob};
         knob.circle = true;
         out.AddRect(knob);
     }
 }
 
+bool HasCanvas(const GameObject& g) {
+    for (const auto& c : g.components())
+        if (typeid(*c) == typeid(Canvas)) return true;
+    return false;
+}
+
 void Walk(const GameObject& g, bool underCanvas, DrawList& out) {
     if (!g.activeSelf()) return;
-    if (!underCanvas && g.GetComponent<Canvas>() != nullptr) underCanvas = true;
+    if (!underCanvas && HasCanvas(g)) underCanvas = true;
     for (const auto& c : g.components()) {
         if (underCanvas)
             AddUi(*c, out);

@@ -138,7 +138,7 @@ bool SdlWindow::Create(const WindowOptions& options, std::string& error) {
     // Fit the requested shape onto the display, leaving room for the window's frame.
     glm::ivec2 size(options.width, options.height);
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const float fit = std::min({1.0f, 0.95f * static_cast<float>(usable.w) / static_cast<float>(size.x),
                                     0.9f * static_cast<float>(usable.h) / static_cast<float>(size.y)});
         size = glm::max(glm::ivec2(glm::vec2(size) * fit), glm::ivec2(1));

@@ -19,6 +19,7 @@ struct WindowOptions {
     std::string title = "Coil";
     int width = 720;  // screen points; shrunk to fit the display with the aspect kept
     int height = 1280;
+    bool fitToDisplay = true;  // false: exactly width x height (hidden windows for screenshots)
     bool hidden = false;
     bool vsync = true;       // adaptive where the driver has it
     int msaaSamples = 4;     // 0 for none; dropped to 0 when the display offers no such format

@@ -2,46 +2,75 @@
 
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UiRect.h"
 
 namespace coil {
 
 namespace {
-InputDevice DeviceOf(bool touch) { return touch ? InputDevice::Touchscreen : InputDevice::Mouse; }
+InputDevice DeviceOf(bool touch) {
+    return touch ? InputDevice::Touchscreen : InputDevice::Mouse;
+}
 }  // namespace
 
-void PointerRouter::PointerDown(Vec2 position, bool touch) {
+void PointerRouter::PointerDown(Vec2 position, bool touch, int64_t id) {
     InputSystem::PointerDown(position, DeviceOf(touch));
+    pointerDown_ = true;
+    pointerTouch_ = touch;
+    pointerPosition_ = position;
     if (Button* b = Button::HitTest(engine_, position)) {
         pressed_ = b;
+        pressedId_ = id;
         return;
     }
+    if (steering_) return;  // a second finger does not take the stick away from the first
     Joystick* stick = Joystick::Active(engine_);
     if (stick != nullptr && position.y <= engine_.screenSize.y * joystickZone) {
         stick->PointerDown(position);
         steering_ = true;
+        steeringId_ = id;
     }
 }
 
-void PointerRouter::PointerMove(Vec2 position, bool touch) {
+void PointerRouter::PointerMove(Vec2 position, bool touch, int64_t id) {
     InputSystem::PointerMove(position, DeviceOf(touch));
-    if (steering_)
+    pointerPosition_ = position;
+    if (steering_ && id == steeringId_)
         if (Joystick* stick = Joystick::Active(engine_)) stick->PointerDrag(position);
 }
 
-void PointerRouter::PointerUp(Vec2 position, bool touch) {
+void PointerRouter::PointerUp(Vec2 position, bool touch, int64_t id) {
     InputSystem::PointerUp(position, DeviceOf(touch));
-    if (steering_) {
+    pointerDown_ = false;
+    if (steering_ && id == steeringId_) {
         if (Joystick* stick = Joystick::Active(engine_)) stick->PointerUp();
         steering_ = false;
     }
-    if (Button* b = pressed_.get()) {
+    Button* b = pressed_.get();
+    if (b != nullptr && id == pressedId_) {
         pressed_.reset();
         if (Button::HitTest(engine_, position) == b) b->Tap();
     }
 }
 
+void PointerRouter::Pointer(PointerChange change, Vec2 position, bool touch, int64_t id) {
+    switch (change) {
+        case PointerChange::Down:
+            PointerDown(position, touch, id);
+            break;
+        case PointerChange::Move:
+            PointerMove(position, touch, id);
+            break;
+        case PointerChange::Up:
+            PointerUp(position, touch, id);
+            break;
+    }
+}
+
 void PointerRouter::Cancel() {
+    if (pointerDown_) InputSystem::PointerUp(pointerPosition_, DeviceOf(pointerTouch_));
+    pointerDown_ = false;
     pressed_.reset();
     if (steering_)
         if (Joystick* stick = Joystick::Active(engine_)) stick->PointerUp();
@@ -50,14 +79,30 @@ void PointerRouter::Cancel() {
     if (Joystick* stick = Joystick::Active(engine_)) stick->SetAxes(Vec2(0.0f));
 }
 
+void PointerRouter::PlaceRest(Joystick& stick) {
+    if (restFor_.get() != &stick) {
+        // A new scene brings a new joystick with its own authored place.
+        restFor_ = &stick;
+        authoredRest_ = stick.restPosition;
+    }
+    Vec2 rest = authoredRest_;
+    // Laid out like the canvas's direct children: the offset to the anchor stays.
+    if (const Canvas* canvas = Canvas::Of(*stick.gameObject())) {
+        const UiRect* rect = stick.gameObject()->GetComponent<UiRect>();
+        const Vec2 anchor = rect != nullptr ? rect->anchor : Vec2(0.5f);
+        rest += anchor * (engine_.screenSize - canvas->referenceResolution);
+    }
+    if (leftHanded) rest.x = engine_.screenSize.x - rest.x;
+    stick.restPosition = rest;
+}
+
 void PointerRouter::Apply() {
     Joystick* stick = Joystick::Active(engine_);
     if (stick == nullptr) return;
-    if (leftHanded && stick->restPosition.x > engine_.screenSize.x * 0.5f)
-        stick->restPosition.x = engine_.screenSize.x - stick->restPosition.x;
+    PlaceRest(*stick);
     if (stick->held()) return;
     // Keys win over the pad; neither held gives exactly zero.
-    Vec2 axes = keyAxes_ != Vec2(0.0f) ? keyAxes_ : padAxes_;
+    const Vec2 axes = keyAxes_ != Vec2(0.0f) ? keyAxes_ : padAxes_;
     stick->SetAxes(axes);
 }
 

@@ -1,0 +1,118 @@
+#include "platform/ui/PauseControl.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+
+namespace coil {
+
+void PauseControl::Pause(Reason why) {
+    if (why == Reason::None) return;
+    // A press under way stays as it is: its lift is not the tap that resumes.
+    if (!paused()) reason_ = why;
+}
+
+void PauseControl::Resume() {
+    if (!paused()) return;
+    reason_ = Reason::None;
+    justResumed_ = true;
+}
+
+void PauseControl::Toggle() {
+    if (paused())
+        Resume();
+    else
+        Pause(Reason::Player);
+}
+
+bool PauseControl::InButton(Vec2 p, Vec2 screen) const {
+    const Vec2 d = glm::abs(p - ButtonCenter(screen));
+    return d.x <= buttonSize * 0.5f && d.y <= buttonSize * 0.5f;
+}
+
+bool PauseControl::PointerDown(Vec2 position, Vec2 screen) {
+    if (paused()) {
+        press_ = Press::ResumeTap;
+        return true;
+    }
+    press_ = InButton(position, screen) ? Press::Button : Press::Game;
+    return press_ != Press::Game;
+}
+
+bool PauseControl::PointerMove(Vec2) {
+    return paused() || press_ != Press::Game;
+}
+
+bool PauseControl::PointerUp(Vec2 position, Vec2 screen) {
+    const Press press = press_;
+    press_ = Press::Game;
+    switch (press) {
+        case Press::ResumeTap:
+            Resume();
+            return true;
+        case Press::Button:
+            // Like any button: down and up on it. Sliding off lets it go.
+            if (InButton(position, screen)) Pause(Reason::Player);
+            return true;
+        case Press::Game:
+            break;
+    }
+    return paused();
+}
+
+void PauseControl::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+                         int64_t id) {
+    bool mine = false;
+    switch (change) {
+        case PointerChange::Down:
+            mine = PointerDown(position, screen);
+            break;
+        case PointerChange::Move:
+            mine = PointerMove(position);
+            break;
+        case PointerChange::Up:
+            mine = PointerUp(position, screen);
+            break;
+    }
+    if (!mine) router.Pointer(change, position, touch, id);
+    if (paused()) router.Cancel();
+}
+
+bool PauseControl::Advance(Engine& engine, float realDeltaTime) {
+    if (paused()) return false;
+    float dt = realDeltaTime;
+    if (justResumed_) {
+        justResumed_ = false;
+        dt = std::min(dt, engine.time().fixedDeltaTime);
+    }
+    engine.Frame(dt);
+    return true;
+}
+
+void PauseControl::AddUi(DrawList& list, Vec2 screen) const {
+    const Vec2 c = ButtonCenter(screen);
+    const float s = buttonSize;
+    const Color ink{1, 1, 1, 0.92f};
+    if (paused()) {
+        list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.6f}, 1.0f, 0.0f, false});
+        list.AddText({screen * 0.5f + Vec2(0, 48), 72, "Paused", {1, 1, 1, 1}, TextAlign::Center});
+        list.AddText({screen * 0.5f - Vec2(0, 40), 36, "Tap to resume", {1, 1, 1, 0.85f}, TextAlign::Center});
+    }
+    list.AddRect({c, Vec2(s), {0.05f, 0.06f, 0.1f, 0.45f}, 1.0f, s * 0.22f, false});
+    if (!paused()) {
+        const Vec2 bar(s * 0.14f, s * 0.42f);
+        list.AddRect({c - Vec2(s * 0.14f, 0), bar, ink, 1.0f, s * 0.04f, false});
+        list.AddRect({c + Vec2(s * 0.14f, 0), bar, ink, 1.0f, s * 0.04f, false});
+        return;
+    }
+    // A play mark of bars narrowing to the right: the UI has no triangles.
+    constexpr int kSteps = 8;
+    const float height = s * 0.46f, width = s * 0.4f;
+    for (int i = 0; i < kSteps; ++i) {
+        const float u = (static_cast<float>(i) + 0.5f) / kSteps;
+        const Vec2 at(c.x - width * 0.4f + u * width, c.y);
+        list.AddRect({at, Vec2(width / kSteps + 0.5f, height * (1.0f - u)), ink, 1.0f, 0.0f, false});
+    }
+}
+
+}  // namespace coil

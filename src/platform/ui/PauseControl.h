@@ -1,0 +1,60 @@
+#pragma once
+// Pausing, for the window loop: Escape or the phone's back button, the on-screen pause button,
+// or the window losing focus or the app going to the background pause; a tap resumes. A paused
+// game is simply not advanced, so its clock, its fixed steps and any time scale the game set
+// for itself stay exactly as they were. Pointer positions are UI pixels from the bottom-left.
+#include <cstdint>
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/PointerRouter.h"
+
+namespace coil {
+
+class Engine;
+
+class PauseControl {
+  public:
+    enum class Reason : uint8_t { None, Player, FocusLost, Background };
+
+    void Pause(Reason why);
+    void Resume();
+    // Escape / back: pauses a running game, resumes a paused one.
+    void Toggle();
+    bool paused() const { return reason_ != Reason::None; }
+    Reason reason() const { return reason_; }
+
+    // Each returns true when the event belongs to the pause control and must not reach the game:
+    // every event while paused and a press on the pause button. Only a press that starts while
+    // paused resumes, never the lift of a finger that was down when the game paused.
+    // `screen` is the UI's size in the same pixels.
+    bool PointerDown(Vec2 position, Vec2 screen);
+    bool PointerMove(Vec2 position);
+    bool PointerUp(Vec2 position, Vec2 screen);
+    // The window loop's way in: the event goes to the pause control first and to `router` only
+    // when the game may see it; while paused the router lets go of everything it held.
+    void Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+               int64_t id = 0);
+
+    // Runs one frame of the engine unless paused; true when it ran. The first frame after a
+    // resume advances by at most one fixed step, whatever time went by.
+    bool Advance(Engine& engine, float realDeltaTime);
+
+    // The pause button and, while paused, the dimmed screen that asks for a tap.
+    void AddUi(DrawList& list, Vec2 screen) const;
+    Vec2 ButtonCenter(Vec2 screen) const { return {buttonOffset.x, screen.y + buttonOffset.y}; }
+    bool InButton(Vec2 position, Vec2 screen) const;
+
+    Vec2 buttonOffset{56, -56};  // the button's centre from the top-left corner
+    float buttonSize = 72;       // square; the hit area is the drawn square
+
+  private:
+    // What the pointer that is down now belongs to.
+    enum class Press : uint8_t { Game, Button, ResumeTap };
+
+    Reason reason_ = Reason::None;
+    Press press_ = Press::Game;
+    bool justResumed_ = false;
+};
+
+}  // namespace coil
