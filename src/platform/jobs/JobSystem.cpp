@@ -4,7 +4,11 @@
 #include <string>
 
 #include "platform/jobs/InlineJobBackend.h"
+#ifdef COIL_NO_TBB
+#include "platform/jobs/ThreadPoolJobBackend.h"
+#else
 #include "platform/jobs/TbbJobBackend.h"
+#endif
 
 namespace coil::jobs {
 
@@ -12,11 +16,18 @@ std::shared_ptr<IJobBackend> JobSystem::backend;
 
 namespace {
 
+// Builds without oneTBB (the browser) get the plain thread pool; results are the same batch for batch.
+#ifdef COIL_NO_TBB
+using PoolBackend = ThreadPoolJobBackend;
+#else
+using PoolBackend = TbbJobBackend;
+#endif
+
 std::shared_ptr<IJobBackend> MakeBackend(int workerCount) {
-    const int threads = workerCount == 0 ? TbbJobBackend::MachineConcurrency() : workerCount;
+    const int threads = workerCount == 0 ? PoolBackend::MachineConcurrency() : workerCount;
     if (threads > 1) {
         try {
-            return std::make_shared<TbbJobBackend>(threads);
+            return std::make_shared<PoolBackend>(threads);
         } catch (const std::exception&) {
             // No threads to be had here: jobs still run, one after another.
         }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kAlignment = 64;
 // Freed memory is overwritten first, so a stale read in a build without checks shows garbage, not old data.
-constexpr unsigned char kPoison = 0xDD;
+[[maybe_unused]] constexpr unsigned char kPoison = 0xDD;  // unused when checks are off
 
 std::atomic<std::size_t> liveAllocations{0};
 

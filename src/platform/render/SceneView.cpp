@@ -83,8 +83,10 @@ void AddUi(const Component& c, DrawList& out) {
 }
 
 bool HasCanvas(const GameObject& g) {
-    for (const auto& c : g.components())
-        if (typeid(*c) == typeid(Canvas)) return true;
+    for (const auto& c : g.components()) {
+        const Component& component = *c;  // clang warns on typeid of a call's result
+        if (typeid(component) == typeid(Canvas)) return true;
+    }
     return false;
 }
 

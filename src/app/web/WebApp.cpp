@@ -1,0 +1,370 @@
+#include "app/web/WebApp.h"
+
+#include <emscripten.h>
+#include <emscripten/em_js.h>
+#ifdef __EMSCRIPTEN_PTHREADS__
+#include <emscripten/threading.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/Session.h"
+#include "game/Autopilot.h"
+#include "grid/GridElement.h"
+#include "hud/LeaderBoard.h"
+#include "match/Player.h"
+#include "platform/content/ContentError.h"
+#include "platform/jobs/JobSystem.h"
+#include "platform/render/SceneView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PauseControl.h"
+#include "platform/ui/PointerRouter.h"
+#include "platform/ui/UiRect.h"
+#include "snake/Snake.h"
+
+#ifndef COIL_WEB_MAX_WORKERS
+#define COIL_WEB_MAX_WORKERS 4
+#endif
+
+namespace coil {
+
+namespace {
+
+// JavaScript inside: clang-format would split its operators.
+// clang-format off
+EM_JS(void, coil_show_status, (const char* text), {
+    var el = document.getElementById("status");
+    if (!el) return;
+    var message = UTF8ToString(text);
+    el.textContent = message;
+    el.style.display = message ? "block" : "none";
+});
+// clang-format on
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    if (v.size() % 2 == 1) return *middle;
+    return (*middle + *std::max_element(v.begin(), middle)) * 0.5;
+}
+
+// The UI is laid out for the canvas's reference resolution and scaled by the smaller of the two
+// ratios, as on desktop, so it keeps its proportions in portrait and landscape alike.
+float UiScaleFor(Engine& engine, glm::ivec2 drawable) {
+    Vec2 reference{720, 1280};
+    if (Canvas* c = engine.FindObjectOfType<Canvas>(true)) reference = c->referenceResolution;
+    return std::max(0.05f, std::min(static_cast<float>(drawable.x) / reference.x,
+                                    static_cast<float>(drawable.y) / reference.y));
+}
+
+void ScaleUi(DrawList& list, float scale) {
+    for (auto& item : list.ui) {
+        if (item.isText) {
+            item.text.position *= scale;
+            item.text.pixelHeight *= scale;
+        } else {
+            item.rect.position *= scale;
+            item.rect.size *= scale;
+            item.rect.cornerRadius *= scale;
+        }
+    }
+}
+
+// A setting with a few allowed values; anything else is named once and the default used.
+int ReadChoice(const Settings& settings, const std::string& key, int fallback,
+               std::initializer_list<int> allowed) {
+    if (!settings.HasKey(key)) return fallback;
+    const int value = settings.GetInt(key, fallback);
+    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+    std::fprintf(stderr, "coil: settings: \"%s\" is %d, not one the game knows; using %d\n", key.c_str(),
+                 value, fallback);
+    return fallback;
+}
+
+// Where every snake's parts are, bit for bit: equal for equal play, whatever ran the jobs.
+std::string PositionChecksum() {
+    uint64_t h = 1469598103934665603ULL;
+    for (const Snake* s : LeaderBoard::snakes())
+        for (const auto& e : s->gridElements) {
+            if (!e) continue;
+            const Vec3 p = e->transform()->position();
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+            for (size_t i = 0; i < sizeof p; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+bool ThreadsAvailable() {
+#ifdef __EMSCRIPTEN_PTHREADS__
+    return emscripten_has_threading_support() != 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void FrameTimes::Add(double logicMs, double drawMs) {
+    if (logic_.size() < capacity_) {
+        logic_.push_back(logicMs);
+        draw_.push_back(drawMs);
+        total_.push_back(logicMs + drawMs);
+        return;
+    }
+    logic_[next_] = logicMs;
+    draw_[next_] = drawMs;
+    total_[next_] = logicMs + drawMs;
+    next_ = (next_ + 1) % capacity_;
+}
+
+double FrameTimes::MedianLogic() const {
+    return Median(logic_);
+}
+double FrameTimes::MedianDraw() const {
+    return Median(draw_);
+}
+double FrameTimes::MedianTotal() const {
+    return Median(total_);
+}
+
+WebApp::WebApp(const Options& options) : options_(options) {
+    // Pages that are not cross-origin isolated get the single-threaded build: jobs run inline.
+    if (!ThreadsAvailable()) {
+        options_.workers = 1;
+    } else {
+        const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        const int wanted = options_.workers == 0 ? machine : options_.workers;
+        options_.workers = std::clamp(wanted, 1, COIL_WEB_MAX_WORKERS);
+    }
+    if (options_.benchFrames > 0) times_ = FrameTimes(static_cast<size_t>(options_.benchFrames));
+    storage_.Mount(options_.dataDir.empty() ? kDataFolder : options_.dataDir);
+}
+
+WebApp::~WebApp() = default;
+
+void WebApp::Fail(const std::string& why) {
+    error_ = why;
+    std::fprintf(stderr, "coil: %s\n", why.c_str());
+    coil_show_status(("Coil cannot start: " + why).c_str());
+    emscripten_cancel_main_loop();
+}
+
+void WebApp::Tick(double nowMs) {
+    if (Failed()) return;
+    if (!session_) {
+        if (!storage_.Ready()) return;
+        Start();
+        if (Failed() || !session_) return;
+    }
+    if (options_.benchFrames > 0)
+        Bench();
+    else
+        Play(nowMs);
+    storage_.FlushIfChanged();
+}
+
+void WebApp::Start() {
+    if (!storage_.Persistent())
+        std::fprintf(stderr, "coil: settings will not outlive this page: %s\n", storage_.Problem().c_str());
+    storage_.FlushIfChanged();  // notes what IndexedDB held before the game touches it
+
+    std::string why;
+    if (!window_.Create(WebWindowOptions{}, why)) {
+        Fail(why);
+        return;
+    }
+    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
+    try {
+        session_ = std::make_unique<Session>(options_, folder);
+    } catch (const ContentError& e) {
+        Fail(std::string("bad game data: ") + e.what());
+        return;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    Engine& engine = session_->engine();
+    Settings& settings = session_->settings();
+    haptics_.enabled = ReadChoice(settings, "haptics", 1, {0, 1}) != 0;
+    engine.haptics = &haptics_;
+    frameCap_ = ReadChoice(settings, "frameCap", 60, {30, 60});
+    // A 30 fps cap shows every other display frame.
+    if (frameCap_ == 30 && options_.benchFrames == 0) emscripten_set_main_loop_timing(EM_TIMING_RAF, 2);
+    dataStep_ = engine.time().fixedDeltaTime;
+    pacing_ = FramePacing{dataStep_, 0, 0.0f};
+
+    router_ = std::make_unique<PointerRouter>(engine);
+    router_->leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}) != 0;
+    if (options_.benchFrames > 0) {
+        pilot_ = std::make_unique<Autopilot>(engine);
+        pilot_->tapRetry = true;
+    }
+    FitUi();
+    const glm::ivec2 drawable = window_.DrawableSize();
+    coil_show_status("");
+    std::printf("coil: playing in the browser, %dx%d pixels, %d job worker%s, settings %s\n", drawable.x,
+                drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s",
+                storage_.Persistent() ? "kept in IndexedDB" : "in memory only");
+}
+
+// Browsers do not tell the display's refresh rate; the first frames' spacing does. The fixed
+// step then follows it as in the desktop window (FramePacing.h).
+void WebApp::FollowRefreshRate(double nowMs) {
+    constexpr size_t kSamples = 30;
+    if (intervals_.size() >= kSamples || lastMs_ < 0) return;
+    intervals_.push_back(nowMs - lastMs_);
+    if (intervals_.size() < kSamples) return;
+    const double spacing = Median(intervals_);
+    if (!(spacing > 0)) return;
+    const int framesPerTick = frameCap_ == 30 ? 2 : 1;
+    const int hz = static_cast<int>(std::lround(1000.0 / spacing)) * framesPerTick;
+    pacing_ = PaceFor(hz, frameCap_, dataStep_);
+    session_->engine().time().fixedDeltaTime = pacing_.fixedStep;
+}
+
+void WebApp::Play(double nowMs) {
+    Engine& engine = session_->engine();
+    WindowEvents ev;
+    window_.PollEvents(ev);
+    if (ev.resized) FitUi();
+    if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
+    if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
+    if (ev.backPressed) pause_.Toggle();
+    for (const PointerEvent& p : ev.pointers) {
+        const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
+                                     : p.phase == PointerPhase::Move ? PointerChange::Move
+                                                                     : PointerChange::Up;
+        pause_.Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
+    }
+    if (pause_.paused()) router_->Cancel();  // focus or Escape may have paused with no pointer event
+    router_->SetKeyAxes(ev.keyAxes);
+    router_->SetPadAxes(ev.stickAxes);
+
+    FollowRefreshRate(nowMs);
+    // A hidden tab gets no frames; the first one back must not count the time away.
+    const double dtMs = lastMs_ < 0 ? 0.0 : std::clamp(nowMs - lastMs_, 0.0, 250.0);
+    lastMs_ = nowMs;
+    if (!pause_.paused()) router_->Apply();
+    const double t0 = emscripten_get_now();
+    const bool advanced = pause_.Advance(engine, pacing_.Snap(static_cast<float>(dtMs / 1000.0)));
+    const double t1 = emscripten_get_now();
+    Draw();
+    if (advanced) times_.Add(t1 - t0, emscripten_get_now() - t1);
+}
+
+void WebApp::FitUi() {
+    const glm::ivec2 drawable = window_.DrawableSize();
+    uiScale_ = UiScaleFor(session_->engine(), drawable);
+    logical_ = glm::vec2(drawable) / uiScale_;
+    session_->engine().screenSize = logical_;
+}
+
+void WebApp::Draw() {
+    BuildDrawList(session_->engine(), list_);
+    pause_.AddUi(list_, logical_);
+    ScaleUi(list_, uiScale_);
+    if (window_.ContextLost()) return;
+    const glm::ivec2 drawable = window_.DrawableSize();
+    window_.Renderer().Render(list_, drawable.x, drawable.y);
+}
+
+// Seeded play at fixed frame steps on the autopilot, as the desktop --bench-frames runs it.
+void WebApp::Bench() {
+    if (benchDone_) return;
+    WindowEvents ev;
+    window_.PollEvents(ev);  // keeps the canvas sized; the autopilot plays
+    if (ev.resized) FitUi();
+    Engine& engine = session_->engine();
+    router_->Apply();  // places the joystick as in play; the autopilot's axes come after
+    pilot_->BeforeFrame();
+    const double t0 = emscripten_get_now();
+    engine.Frame(engine.time().fixedDeltaTime);
+    const double t1 = emscripten_get_now();
+    Draw();
+    times_.Add(t1 - t0, emscripten_get_now() - t1);
+    if (++benchRun_ < options_.benchFrames) return;
+    benchDone_ = true;
+    const glm::ivec2 drawable = window_.DrawableSize();
+    std::printf("frames: %d (seed %llu, %dx%d, %d job worker%s)\n", benchRun_, options_.seed, drawable.x,
+                drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s");
+    std::printf("game logic: median %.3f ms\n", times_.MedianLogic());
+    std::printf("drawing:    median %.3f ms (list building and submission, CPU)\n", times_.MedianDraw());
+}
+
+std::string WebApp::StateJson() const {
+    using nlohmann::json;
+    json state = {{"ready", session_ != nullptr},
+                  {"error", error_},
+                  {"started", false},
+                  {"alive", false},
+                  {"paused", pause_.paused()},
+                  {"heading", nullptr},
+                  {"score", 0},
+                  {"frames", times_.Count()},
+                  {"frameMedianMs", times_.MedianTotal()},
+                  {"logicMedianMs", times_.MedianLogic()},
+                  {"drawMedianMs", times_.MedianDraw()},
+                  {"bench", {{"frames", options_.benchFrames}, {"run", benchRun_}, {"done", benchDone_}}},
+                  {"threads", {{"supported", ThreadsAvailable()}, {"workers", options_.workers}}},
+                  {"storage",
+                   {{"ready", storage_.Ready()},
+                    {"persistent", storage_.Persistent()},
+                    {"pendingWrites", storage_.PendingWrites()}}},
+                  {"canvas",
+                   {{"cssWidth", window_.CssSize().x},
+                    {"cssHeight", window_.CssSize().y},
+                    {"width", window_.DrawableSize().x},
+                    {"height", window_.DrawableSize().y},
+                    {"pixelRatio", window_.PixelRatio()}}},
+                  {"buttons", json::array()}};
+    if (!session_) return state.dump();
+
+    Engine& engine = session_->engine();
+    state["fixedDeltaTime"] = engine.time().fixedDeltaTime;
+    state["checksum"] = PositionChecksum();
+    state["settings"] = {{"reachedScore", session_->settings().GetInt("reachedScore", 0)},
+                         {"tutorialCompleted", session_->settings().GetInt("tutorialCompleted", 0)}};
+    if (const Player* player = engine.FindObjectOfType<Player>()) {
+        state["started"] = true;
+        state["score"] = player->finalScore();
+        if (const Snake* snake = player->playerSnake.get(); snake != nullptr && snake->head) {
+            const Vec3 forward = snake->head->forward();
+            constexpr double kDegreesPerRadian = 57.29577951308232;
+            double degrees = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) *
+                             kDegreesPerRadian;
+            if (degrees < 0) degrees += 360.0;
+            state["alive"] = true;
+            state["heading"] = degrees;
+            state["score"] = snake->GetScore();
+        }
+    }
+    // Button centres and sizes in CSS pixels from the page's top-left, where a finger would go.
+    const glm::vec2 css = window_.CssSize();
+    const float toCss = uiScale_ * css.x / static_cast<float>(window_.DrawableSize().x);
+    std::vector<Button*> buttons;
+    engine.FindObjectsOfType(buttons);
+    for (const Button* b : buttons) {
+        const UiRect* rect = b->gameObject()->GetComponent<UiRect>();
+        if (rect == nullptr || !b->gameObject()->activeInHierarchy()) continue;
+        const Vec2 centre = rect->center() * toCss;
+        const Vec2 size = rect->scaledSize() * toCss;
+        state["buttons"].push_back({{"type", b->targetType},
+                                    {"operation", b->operation},
+                                    {"x", centre.x},
+                                    {"y", css.y - centre.y},
+                                    {"width", size.x},
+                                    {"height", size.y}});
+    }
+    return state.dump();
+}
+
+}  // namespace coil

@@ -1,0 +1,398 @@
+// Plays the browser build in headless Chromium on a phone-sized touch screen, the way a
+// person would: taps through the first-run tutorial, taps start, drags the floating joystick
+// and checks from the page's own state that the snake turned; then checks that progress
+// survives a reload, that a damaged settings file is kept aside, that mouse and keys steer,
+// that the canvas follows rotation, that threaded and single-threaded builds play the same
+// match bit for bit, and reports the page's median frame time next to the desktop build's.
+//   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
+import { execFileSync, spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, "..", "..");
+const outDir = path.join(here, "out");
+const chromiumPath = process.env.COIL_CHROMIUM || "/usr/bin/chromium";
+const trace = process.env.COIL_WEB_TEST_TRACE === "1";
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = "") {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? `: ${detail}` : ""}`);
+  return ok;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function startServer(extra = []) {
+  const serve = [path.join(repo, "web", "serve.mjs"), "--host", "127.0.0.1", "--port", "0", ...extra];
+  const server = spawn(process.execPath, serve, { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error("the page server did not start in 10 s")), 10000);
+    server.stdout.on("data", (chunk) => {
+      text += chunk;
+      const match = /serving (http:\/\/\S+)/.exec(text);
+      if (match) {
+        clearTimeout(timer);
+        resolve({ server, url: match[1] });
+      }
+    });
+    server.on("exit", (code) => reject(new Error(`the page server stopped with code ${code}`)));
+  });
+}
+
+async function waitFor(page, predicate, what, timeoutMs, arg) {
+  try {
+    await page.waitForFunction(predicate, arg, { timeout: timeoutMs, polling: 100 });
+    return true;
+  } catch {
+    if (what) {
+      const state = await page.evaluate(() => (window.Module && Module.coilState ? Module.coilState() : null));
+      console.log(`  (timed out waiting for ${what}; state: ${JSON.stringify(state)})`);
+    }
+    return false;
+  }
+}
+
+const state = (page) => page.evaluate(() => Module.coilState());
+
+async function open(context, url, log) {
+  const page = await context.newPage();
+  page.on("console", (message) => log.push(message.text()));
+  page.on("pageerror", (error) => log.push(`page error: ${error.message}`));
+  await page.goto(url);
+  const ready = await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
+  return { page, ready };
+}
+
+// A point inside the named button that no other button covers (the start control lies under
+// the snake choice panel, for one).
+function pointOn(s, type) {
+  const target = s.buttons.find((b) => b.type === type);
+  if (!target) return null;
+  const others = s.buttons.filter((b) => b !== target);
+  const inside = (b, x, y) => Math.abs(x - b.x) <= b.width / 2 && Math.abs(y - b.y) <= b.height / 2;
+  const left = Math.max(4, target.x - target.width / 2), right = Math.min(s.canvas.cssWidth - 4, target.x + target.width / 2);
+  const top = Math.max(60, target.y - target.height / 2), bottom = Math.min(s.canvas.cssHeight - 4, target.y + target.height / 2);
+  for (let fy = 0.5; fy > 0; fy -= 0.1)
+    for (const fx of [0.5, 0.3, 0.7]) {
+      for (const y of [top + (bottom - top) * fy, top + (bottom - top) * (1 - fy)]) {
+        const x = left + (right - left) * fx;
+        if (!others.some((b) => inside(b, x, y) && b.width * b.height < target.width * target.height)) return { x, y };
+      }
+    }
+  return null;
+}
+
+async function tap(page, point) {
+  await page.touchscreen.tap(point.x, point.y);
+}
+
+// A finger held on the joystick: down, a few moves to `to`, kept there, then up.
+async function drag(cdp, from, to, holdMs) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
+  for (let i = 1; i <= 6; i++) {
+    const t = i / 6;
+    await cdp.send("Input.dispatchTouchEvent", {
+      type: "touchMove",
+      touchPoints: point({ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t }),
+    });
+    await sleep(16);
+  }
+  await sleep(holdMs);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+function turnBetween(a, b) {
+  const d = Math.abs(a - b) % 360;
+  return Math.min(d, 360 - d);
+}
+
+// Chromium's screenshots are 8-bit RGB(A), not interlaced: enough of PNG to count colours.
+function decodePng(buffer) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString("ascii", offset + 4, offset + 8);
+    const data = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error("unexpected PNG format");
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error(`unexpected PNG colour type ${data[9]}`);
+    } else if (type === "IDAT") idat.push(data);
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+function colourVariety(png) {
+  const counts = new Map();
+  const total = png.width * png.height;
+  for (let i = 0; i < total; i++) {
+    const o = i * png.channels;
+    const key = ((png.pixels[o] >> 3) << 10) | ((png.pixels[o + 1] >> 3) << 5) | (png.pixels[o + 2] >> 3);
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  return { colours: counts.size, dominant: Math.max(...counts.values()) / total };
+}
+
+// The first run: tutorial stages, start, steering, until the snake has turned under a finger
+// and the game has saved something (a best length at a death, or the finished tutorial).
+async function playFirstRun(page, cdp) {
+  const deadline = Date.now() + 150000;
+  let turned = null;
+  let best = null;
+  let screenshot = null;
+  let steerRound = 0;
+  let phase = "";
+  const startedAt = Date.now();
+  while (Date.now() < deadline) {
+    const s = await state(page);
+    const now = [s.paused ? "paused" : "", s.alive ? "alive" : "", ...s.buttons.map((b) => b.type)].join(" ");
+    if (trace && now !== phase) console.log(`  ${((Date.now() - startedAt) / 1000).toFixed(1)} s: ${now || "-"}`);
+    phase = now;
+    const saved = s.settings.reachedScore > 0 || s.settings.tutorialCompleted === 1;
+    if (turned !== null && saved) return { turned, best, screenshot, finalState: s };
+    if (s.paused) {
+      await tap(page, { x: s.canvas.cssWidth / 2, y: s.canvas.cssHeight / 2 });
+    } else if (pointOn(s, "MonoTutorial")) {
+      await sleep(300);  // as a person reads the stage first
+      await tap(page, pointOn(s, "MonoTutorial"));
+    } else if (pointOn(s, "TapStart") && !s.started) {
+      await tap(page, pointOn(s, "TapStart"));
+      await waitFor(page, () => Module.coilState().alive, "", 2000);
+    } else if (pointOn(s, "RetryButton")) {
+      await tap(page, pointOn(s, "RetryButton"));
+    } else if (s.alive) {
+      // A quarter turn off the current heading, whichever way the camera maps the screen.
+      const before = s.heading;
+      const a = ((before + 90 + 90 * (steerRound++ % 2)) * Math.PI) / 180;
+      const from = { x: s.canvas.cssWidth / 2, y: s.canvas.cssHeight * 0.75 };
+      const to = { x: from.x + Math.sin(a) * 60, y: from.y - Math.cos(a) * 60 };
+      await drag(cdp, from, to, 600);
+      const after = await state(page);
+      if (!after.alive) continue;
+      const degrees = turnBetween(before, after.heading);
+      if (best === null || degrees > best.degrees) best = { before, after: after.heading, degrees };
+      if (turned === null && degrees > 20) {
+        turned = best;
+        const file = path.join(outDir, "phone.png");
+        screenshot = { file, png: await page.screenshot({ path: file }) };
+      }
+      continue;
+    }
+    await sleep(150);
+  }
+  return { turned, best, screenshot, finalState: await state(page) };
+}
+
+function nativeFigure() {
+  const binary = path.join(repo, "build", "release", "coil");
+  if (!fs.existsSync(binary)) return { note: `${binary} is absent: build it (scripts/build release coil) to compare` };
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "coil-web-test-"));
+  try {
+    const run = ["--bench-frames", "600", "--seed", "1", "--data-dir", dataDir];
+    const hasDisplay = Boolean(process.env.DISPLAY);
+    const command = hasDisplay ? binary : "xvfb-run";
+    const args = hasDisplay ? run : ["-a", "-s", "-screen 0 1280x1024x24", binary, ...run];
+    const text = execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 180000 });
+    const logic = /game logic: median ([\d.]+) ms/.exec(text);
+    const draw = /drawing: +median ([\d.]+) ms/.exec(text);
+    if (!logic || !draw) return { note: `unexpected output from ${binary}: ${text.trim().split("\n").slice(-3).join(" / ")}` };
+    return { logic: Number(logic[1]), draw: Number(draw[1]), total: Number(logic[1]) + Number(draw[1]) };
+  } catch (error) {
+    return { note: `could not run ${binary} --bench-frames: ${String(error.message).split("\n")[0]}` };
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+// The same phone at 1x: the figures are CPU time per frame, and the software GPU of a test
+// machine then keeps up with the frames instead of setting their pace.
+async function bench(browser, url, extra) {
+  const context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+  const log = [];
+  const { page, ready } = await open(context, `${url}?bench-frames=600&seed=1${extra}`, log);
+  const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "600 bench frames", 240000));
+  const s = await state(page);
+  const variant = await page.evaluate(() => Module.coilVariant);
+  await context.close();
+  return { done, s, variant };
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  if (!fs.existsSync(path.join(repo, "build-web", "dist", "coil-mt.js"))) {
+    console.error("web-test: build-web/dist is missing: run scripts/web --build-only first");
+    process.exit(1);
+  }
+  const { server, url } = await startServer();
+  const args = ["--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await chromium.launch({ executablePath: chromiumPath, args, headless: true });
+  try {
+    // One context is one phone: its IndexedDB lasts across the reloads below.
+    const context = await browser.newContext(phone);
+    const log = [];
+    let { page, ready } = await open(context, url, log);
+    if (!check(ready, "the page starts the game", log.slice(-3).join(" | "))) return;
+    let s = await state(page);
+    const variant = await page.evaluate(() => [Module.coilVariant, window.crossOriginIsolated]);
+    check(variant[0] === "coil-mt" && variant[1] === true, "an isolated page gets the threaded build", variant.join(", "));
+    check(s.threads.supported && s.threads.workers >= 2, "jobs run on worker threads", `${s.threads.workers} workers`);
+    check(s.canvas.width === 1170 && s.canvas.height === 2532, "the canvas fills the screen at the pixel ratio",
+      `${s.canvas.width}x${s.canvas.height} for 390x844 at 3x`);
+    check(s.storage.persistent, "settings are kept in IndexedDB");
+    check(s.settings.tutorialCompleted === 0 && pointOn(s, "MonoTutorial") !== null, "a first run opens on the tutorial");
+
+    const cdp = await context.newCDPSession(page);
+    const run = await playFirstRun(page, cdp);
+    const turn = run.turned || run.best;
+    check(run.turned !== null, "dragging the joystick turns the snake",
+      turn ? `heading ${turn.before.toFixed(1)} -> ${turn.after.toFixed(1)} degrees` : "never steered");
+    if (run.screenshot) {
+      const variety = colourVariety(decodePng(run.screenshot.png));
+      check(variety.colours > 40 && variety.dominant < 0.9, "the screenshot shows the game",
+        `${variety.colours} colours, the commonest on ${(variety.dominant * 100).toFixed(0)}% of ${run.screenshot.file}`);
+    } else check(false, "the screenshot shows the game", "none taken");
+    const saved = run.finalState.settings;
+    check(saved.reachedScore > 0 || saved.tutorialCompleted === 1, "play saves progress", JSON.stringify(saved));
+    check(await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000),
+      "the save reaches IndexedDB");
+
+    // Both integers survive a reload; a finished tutorial stays finished.
+    await page.reload();
+    await waitFor(page, () => Module.coilState && Module.coilState().ready, "the game after a reload", 30000);
+    s = await state(page);
+    check(JSON.stringify(s.settings) === JSON.stringify(saved) &&
+      (saved.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
+      "progress survives a reload", `${JSON.stringify(s.settings)}, tutorial ${saved.tutorialCompleted ? "done" : "not finished in the run"}`);
+
+    // Mouse and keys: click what is up (a tutorial stage, the start control) until a snake runs,
+    // then hold arrow keys.
+    for (let i = 0; i < 6 && !(await state(page)).alive; i++) {
+      const now = await state(page);
+      const target = pointOn(now, "MonoTutorial") || pointOn(now, "TapStart");
+      if (target) await page.mouse.click(target.x, target.y);
+      await waitFor(page, () => Module.coilState().alive, "", 1500);
+    }
+    if (check((await state(page)).alive, "mouse clicks start a run")) {
+      const before = (await state(page)).heading;
+      let best = 0;
+      for (const key of ["ArrowLeft", "ArrowUp", "ArrowRight"]) {
+        await page.keyboard.down(key);
+        await sleep(500);
+        await page.keyboard.up(key);
+        const now = await state(page);
+        if (now.alive) best = Math.max(best, turnBetween(before, now.heading));
+      }
+      check(best > 20, "arrow keys steer", `turned up to ${best.toFixed(1)} degrees`);
+    }
+
+    // Rotation: landscape, then back.
+    await page.setViewportSize({ width: 844, height: 390 });
+    const rotated = await waitFor(page, () => Module.coilState().canvas.width === 2532, "the canvas to follow rotation", 5000);
+    s = await state(page);
+    check(rotated && s.canvas.height === 1170, "the canvas follows rotation", `${s.canvas.width}x${s.canvas.height}`);
+    await page.setViewportSize(phone.viewport);
+
+    // A damaged settings file: kept aside, the game starts from defaults, a clear message.
+    await page.evaluate(async () => {
+      Module.FS.writeFile("/coil-data/settings.json", '{"version": 1, "values": {"reachedScore": ');
+      await new Promise((resolve) => Module.FS.syncfs(false, resolve));
+    });
+    log.length = 0;
+    await page.reload();
+    await waitFor(page, () => Module.coilState && Module.coilState().ready, "the game after damage", 30000);
+    s = await state(page);
+    const kept = await page.evaluate(() => Module.FS.readdir("/coil-data").filter((n) => n.includes(".damaged-")));
+    check(s.settings.tutorialCompleted === 0 && s.settings.reachedScore === 0 && kept.length === 1 &&
+      log.some((l) => l.includes("is damaged")),
+      "a damaged settings file is kept aside and play starts from defaults", kept.join(", "));
+    await context.close();
+
+    // Served without the isolation headers, as a plain server would: no threads, same game.
+    const plain = await startServer(["--no-isolation"]);
+    try {
+      const plainContext = await browser.newContext(phone);
+      const opened = await open(plainContext, plain.url, []);
+      const seen = await opened.page.evaluate(() => [Module.coilVariant, window.crossOriginIsolated]);
+      const plainState = opened.ready ? await state(opened.page) : null;
+      check(opened.ready && seen[0] === "coil-st" && seen[1] === false && plainState.threads.workers === 1,
+        "a page that is not isolated plays on the single-threaded build", `${seen.join(", ")}`);
+      await plainContext.close();
+    } finally {
+      plain.server.kill();
+    }
+
+    // The default match, seeded, 600 frames: threaded and single-threaded builds.
+    const benchStart = Date.now();
+    const threaded = await bench(browser, url, "");
+    const single = await bench(browser, url, "&threads=0");
+    check(threaded.done && single.done, "600 benchmark frames in both builds",
+      `${((Date.now() - benchStart) / 1000).toFixed(0)} s`);
+    check(single.variant === "coil-st", "?threads=0 gets the single-threaded build", single.variant);
+    check(threaded.s.checksum === single.s.checksum, "both builds play the same match bit for bit",
+      `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
+
+    const native = nativeFigure();
+    const page_ = threaded.s;
+    console.log(`page, ${page_.canvas.width}x${page_.canvas.height}: median frame ${page_.frameMedianMs.toFixed(3)} ms` +
+      ` (logic ${page_.logicMedianMs.toFixed(3)} + drawing ${page_.drawMedianMs.toFixed(3)}), single-threaded` +
+      ` ${single.s.frameMedianMs.toFixed(3)} ms`);
+    if (native.total !== undefined) {
+      const ratio = page_.frameMedianMs / native.total;
+      console.log(`native build: ${native.total.toFixed(3)} ms (logic ${native.logic.toFixed(3)} + drawing ` +
+        `${native.draw.toFixed(3)}); page / native = ${ratio.toFixed(2)} (target: within 1.5)`);
+    } else {
+      console.log(`native build: ${native.note}`);
+    }
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+main()
+  .catch((error) => {
+    check(false, "the browser test ran to its end", error.stack || String(error));
+  })
+  .finally(() => {
+    console.log(`web-test: ${passed} passed, ${failed} failed`);
+    process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+  });
