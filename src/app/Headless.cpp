@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/Session.h"
+#include "app/Soak.h"
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
 #include "bots/BotsOptimizer.h"
@@ -78,6 +79,7 @@ uint64_t PositionChecksum() {
 }  // namespace
 
 int RunHeadless(const Options& o) {
+    if (o.soak) return RunSoak(o);
     std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
     std::filesystem::path tempDir;
     if (o.tutorial && o.dataDir.empty()) {

@@ -82,10 +82,20 @@ bool Bot::AvoidNearestEnemy() {
     if (own == nullptr || head == nullptr) return false;
 
     const Vec3 h = head->position();
-    const std::vector<GridElement*> candidates = Grid::QueryRadius(h, enemySearchRadius, false);
+    // Every bot asks every step, on the main thread: one buffer spares an allocation each.
+    static std::vector<GridElement*> candidates;
+    Grid::QueryCells(h, Grid::CellRadiusFor(enemySearchRadius), false, candidates);
     GridElement* nearest = nullptr;
     float nearestD = 0.0f;
-    for (GridElement* c : candidates) {
+    // Each candidate leads to its part marker and transform, elsewhere in memory: ask ahead.
+    constexpr size_t kAhead = 4;
+    for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) __builtin_prefetch(candidates[k]->anyBodyPart);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if (k + kAhead < candidates.size()) {
+            __builtin_prefetch(candidates[k + kAhead]->anyBodyPart);
+            __builtin_prefetch(candidates[k + kAhead]->transformInstance);
+        }
+        GridElement* c = candidates[k];
         if (c->anyBodyPart != nullptr && c->anyBodyPart->Snake == own) continue;
         if (c->transformInstance == nullptr) continue;
         const Vec3 d3 = c->transformInstance->position() - h;

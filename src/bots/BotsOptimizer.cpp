@@ -5,6 +5,7 @@
 
 #include "bots/Bot.h"
 #include "food/FoodManager.h"
+#include "grid/Grid.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -34,14 +35,23 @@ void BotsOptimizer::FixedUpdate() {
     // zero head and counts as avoiding, so the late pass leaves it alone and the other bots'
     // indices stay aligned.
     avoiding.assign(m, true);
-    for (size_t i = 0; i < m; ++i)
+    // Bots, their heads and the grid cells around them lie all over memory: each loop asks
+    // for what a later bot will need while it works on this one (listed bots are alive).
+    constexpr size_t kBotAhead = 4, kHeadAhead = 2;
+    for (size_t i = 0; i < m; ++i) {
+        if (i + kBotAhead < m) __builtin_prefetch(Bots[i + kBotAhead]);
+        if (i + kHeadAhead < m) __builtin_prefetch(Bots[i + kHeadAhead]->snakeHead.stored());
         if (Bots[i]->HasSnake()) headPositions[i] = Bots[i]->snakeHead->position();
+    }
 
     searchHandle = ScheduleNearestFoodSearch(foodPositions, headPositions, results, buckets_);
 
     // Avoidance never adds or removes bots, so m still bounds the list.
-    for (size_t i = 0; i < m; ++i)
+    for (size_t i = 0; i < m; ++i) {
+        if (i + 1 < m && Bots[i + 1]->HasSnake())
+            Grid::PrefetchQuery(headPositions[i + 1], Grid::CellRadiusFor(Bots[i + 1]->enemySearchRadius));
         if (Bots[i]->HasSnake()) avoiding[i] = Bots[i]->AvoidNearestEnemy();
+    }
     stepped_ = true;
 }
 

@@ -27,7 +27,8 @@ std::unique_ptr<GameData> GameData::LoadFromText(Engine& engine, const std::stri
     std::unique_ptr<GameData> data(new GameData());
     try {
         data->json_ = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers too large for a double.
         throw ContentError(origin, std::string("not valid JSON: ") + e.what());
     }
     data->Build(engine, overrides);

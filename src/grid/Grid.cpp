@@ -71,6 +71,7 @@ void Grid::Build(const Vec3& groundLocalScale, const std::string& note) {
     }
     std::vector<std::vector<GridElement*>> fresh(static_cast<size_t>(nx * nz));
     cells_.swap(fresh);
+    foodCounts_.assign(cells_.size(), 0);
     gridSize_ = {static_cast<int32_t>(nx), static_cast<int32_t>(nz)};
     filedCount_ = 0;
     if (Engine::HasCurrent())
@@ -81,6 +82,8 @@ void Grid::Reset() {
     gridSize_ = {};
     cells_.clear();
     cells_.shrink_to_fit();
+    foodCounts_.clear();
+    foodCounts_.shrink_to_fit();
     filedCount_ = 0;
 }
 
@@ -102,24 +105,80 @@ void Grid::Add(GridElement& e) {
     std::vector<GridElement*>& list = CellAt(c.x, c.z);
     list.push_back(&e);
     e.idInGridList = static_cast<int>(list.size()) - 1;
+    if (e.food) ++foodCounts_[CellNumber(c.x, c.z)];
     ++filedCount_;
+}
+
+bool Grid::IsFiledAt(const std::vector<GridElement*>& list, const GridElement& e) {
+    const int k = e.idInGridList;
+    return k >= 0 && static_cast<size_t>(k) < list.size() && list[static_cast<size_t>(k)] == &e;
 }
 
 void Grid::Remove(GridElement& e) {
     const CellIndex c = CellOf(e.worldPosition);
     if (IsCellOutside(c.x, c.z)) return;
     std::vector<GridElement*>& list = CellAt(c.x, c.z);
+    if (!IsFiledAt(list, e)) return;
     const int k = e.idInGridList;
-    if (k < 0 || static_cast<size_t>(k) >= list.size() || list[static_cast<size_t>(k)] != &e) return;
     list.erase(list.begin() + k);
     e.idInGridList = GridElement::kRemovedIndex;
-    for (GridElement* f : list)
-        if (f->idInGridList > k) --f->idInGridList;
+    // Only the elements behind the gap hold larger indices: those in front are not touched,
+    // which spares a cache miss on each of them.
+    for (size_t i = static_cast<size_t>(k); i < list.size(); ++i)
+        if (list[i]->idInGridList > k) --list[i]->idInGridList;
+    if (e.food) --foodCounts_[CellNumber(c.x, c.z)];
     --filedCount_;
+}
+
+void Grid::PrefetchCell(const GridElement& e) {
+    const CellIndex c = CellOf(e.worldPosition);
+    if (!IsCellOutside(c.x, c.z)) __builtin_prefetch(&CellAt(c.x, c.z));
+}
+
+void Grid::PrefetchSlot(const GridElement& e) {
+    const CellIndex c = CellOf(e.worldPosition);
+    if (IsCellOutside(c.x, c.z)) return;
+    const std::vector<GridElement*>& list = CellAt(c.x, c.z);
+    const int k = e.idInGridList;
+    if (k >= 0 && static_cast<size_t>(k) < list.size()) __builtin_prefetch(list.data() + k);
+}
+
+void Grid::PrefetchQuery(const Vec3& position, int32_t cellRadius) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return;
+    if (gridSize_.x <= 0 || gridSize_.z <= 0) return;
+    const CellIndex c = CellOf(position);
+    const int64_t xMin = ClampToAxis(int64_t{c.x} - cellRadius, gridSize_.x);
+    const int64_t xMax = ClampToAxis(int64_t{c.x} + cellRadius, gridSize_.x);
+    const int32_t zMin = static_cast<int32_t>(ClampToAxis(int64_t{c.z} - cellRadius, gridSize_.z));
+    const int32_t zMax = static_cast<int32_t>(ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z));
+    constexpr size_t kLine = 64;
+    for (int64_t x = xMin; x <= xMax; ++x) {
+        const int32_t row = static_cast<int32_t>(x);
+        const char* first = reinterpret_cast<const char*>(&CellAt(row, zMin));
+        const char* last = reinterpret_cast<const char*>(&CellAt(row, zMax) + 1) - 1;
+        for (const char* p = first; p <= last; p += kLine) __builtin_prefetch(p);
+        __builtin_prefetch(last);
+        __builtin_prefetch(&foodCounts_[CellNumber(row, zMin)]);
+        __builtin_prefetch(&foodCounts_[CellNumber(row, zMax)]);
+    }
 }
 
 void Grid::Move(GridElement& e, const Vec3& position) {
     // Always out and in again, even within one cell: the element ends up last in its list.
+    const CellIndex from = CellOf(e.worldPosition);
+    if (CellOf(position) == from && !IsCellOutside(from.x, from.z)) {
+        std::vector<GridElement*>& list = CellAt(from.x, from.z);
+        if (IsFiledAt(list, e)) {
+            // The same as Remove then Add, in place: the ones behind move up a slot.
+            const int k = e.idInGridList;
+            std::rotate(list.begin() + k, list.begin() + k + 1, list.end());
+            for (size_t i = static_cast<size_t>(k); i + 1 < list.size(); ++i)
+                if (list[i]->idInGridList > k) --list[i]->idInGridList;
+            e.idInGridList = static_cast<int>(list.size()) - 1;
+            e.worldPosition = position;
+            return;
+        }
+    }
     Remove(e);
     e.worldPosition = position;
     Add(e);
@@ -128,23 +187,36 @@ void Grid::Move(GridElement& e, const Vec3& position) {
 std::vector<GridElement*> Grid::QueryCells(const Vec3& position, int32_t cellRadius, bool food) {
     std::vector<GridElement*> result;
     result.reserve(20);
+    QueryCells(position, cellRadius, food, result);
+    return result;
+}
+
+void Grid::QueryCells(const Vec3& position, int32_t cellRadius, bool food, std::vector<GridElement*>& result) {
+    result.clear();
     // No nearest border to collapse onto for a non-finite position.
-    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return result;
-    if (gridSize_.x <= 0 || gridSize_.z <= 0) return result;
+    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return;
+    if (gridSize_.x <= 0 || gridSize_.z <= 0) return;
     const CellIndex c = CellOf(position);
     const int64_t xMin = ClampToAxis(int64_t{c.x} - cellRadius, gridSize_.x);
     const int64_t xMax = ClampToAxis(int64_t{c.x} + cellRadius, gridSize_.x);
     const int64_t zMin = ClampToAxis(int64_t{c.z} - cellRadius, gridSize_.z);
     const int64_t zMax = ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z);
-    if (xMin > xMax) return result;
+    if (xMin > xMax) return;
     for (int64_t x = xMin; x <= xMax; ++x) {
         for (int64_t z = zMin; z <= zMax; ++z) {
             if (x == c.x && z == c.z) continue;
-            for (GridElement* e : CellAt(static_cast<int32_t>(x), static_cast<int32_t>(z)))
+            const std::vector<GridElement*>& list = CellAt(static_cast<int32_t>(x), static_cast<int32_t>(z));
+            // Cells of one kind need no look at their elements, each of which is a cache miss.
+            const size_t foodHere = foodCounts_[CellNumber(static_cast<int32_t>(x), static_cast<int32_t>(z))];
+            if (foodHere == (food ? 0 : list.size())) continue;
+            if (foodHere == (food ? list.size() : 0)) {
+                result.insert(result.end(), list.begin(), list.end());
+                continue;
+            }
+            for (GridElement* e : list)
                 if (e->food == food) result.push_back(e);
         }
     }
-    return result;
 }
 
 int32_t Grid::CellRadiusFor(float radius) {
@@ -207,6 +279,17 @@ std::string Grid::CheckInvariant() {
                     return msg.str();
                 }
             }
+        }
+    }
+    for (int32_t x = 0; x < gridSize_.x; ++x) {
+        for (int32_t z = 0; z < gridSize_.z; ++z) {
+            const std::vector<GridElement*>& list = CellAt(x, z);
+            const size_t food = static_cast<size_t>(
+                std::count_if(list.begin(), list.end(), [](const GridElement* e) { return e->food; }));
+            if (food != foodCounts_[CellNumber(x, z)])
+                return "cell (" + std::to_string(x) + ", " + std::to_string(z) + ") holds " + std::to_string(food) +
+                       " food elements but " + std::to_string(foodCounts_[CellNumber(x, z)]) +
+                       " were counted in (an element's food flag changed while it was filed)";
         }
     }
     if (seen.size() != filedCount_) {

@@ -35,7 +35,16 @@ public:
     static void Add(GridElement& e);
     static void Remove(GridElement& e);
     static void Move(GridElement& e, const Vec3& position);
+    // Cache hints ahead of Move, for callers that walk many elements: the first asks for the
+    // list header of the element's present cell, the second (a little later, once that has
+    // arrived) for its slot in the list. Neither changes anything.
+    static void PrefetchCell(const GridElement& e);
+    static void PrefetchSlot(const GridElement& e);
+    // A cache hint ahead of QueryCells: the cell headers and food counts of its window.
+    static void PrefetchQuery(const Vec3& position, int32_t cellRadius);
     static std::vector<GridElement*> QueryCells(const Vec3& position, int32_t cellRadius, bool food);
+    // The same into `out` (cleared first), for callers that keep a buffer across steps.
+    static void QueryCells(const Vec3& position, int32_t cellRadius, bool food, std::vector<GridElement*>& out);
     static std::vector<GridElement*> QueryRadius(const Vec3& position, float radius, bool food);
     static int32_t CellRadiusFor(float radius);
 
@@ -43,7 +52,8 @@ public:
     static const std::vector<GridElement*>& CellList(int32_t cx, int32_t cz);
     static size_t FiledCount();
     // The invariant: every filed element exactly once, in the cell of its worldPosition, at
-    // its idInGridList. Returns an empty string when it holds, else what is wrong.
+    // its idInGridList, and each cell's food counted right. Returns an empty string when it
+    // holds, else what is wrong.
     static std::string CheckInvariant();
     // Forgets everything (tests, shutdown).
     static void Reset();
@@ -53,13 +63,17 @@ public:
 
 private:
     static void Build(const Vec3& groundLocalScale, const std::string& note);
-    static std::vector<GridElement*>& CellAt(int32_t cx, int32_t cz) {
-        return cells_[static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz)];
+    static bool IsFiledAt(const std::vector<GridElement*>& list, const GridElement& e);
+    static size_t CellNumber(int32_t cx, int32_t cz) {
+        return static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz);
     }
+    static std::vector<GridElement*>& CellAt(int32_t cx, int32_t cz) { return cells_[CellNumber(cx, cz)]; }
 
     static inline CellIndex gridSize_{};
     // x index outer, z index inner.
     static inline std::vector<std::vector<GridElement*>> cells_;
+    // Food elements per cell, by cell number: lets a query take or skip a cell of one kind whole.
+    static inline std::vector<uint32_t> foodCounts_;
     static inline size_t filedCount_ = 0;
 };
 

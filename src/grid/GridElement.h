@@ -11,16 +11,17 @@ public:
     static constexpr const char* kTypeName = "GridElement";
     static constexpr int kRemovedIndex = 999;
 
+    // What the grid and the neighbour searches read come first, to share a cache line.
     Vec3 worldPosition{0.0f};
-    bool food = false;
+    int idInGridList = 0;
+    bool food = false;  // set before the element is filed: the grid counts food per cell
     bool useSphere = false;
+    Transform* transformInstance = nullptr;
+    AnyBodyPart* anyBodyPart = nullptr;
     Vec3 boxCenter{0.0f};
     Vec3 boxSize{1.0f};
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 1.0f;
-    Transform* transformInstance = nullptr;
-    int idInGridList = 0;
-    AnyBodyPart* anyBodyPart = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

@@ -136,9 +136,30 @@ Vec3 Snake::DirectionToTarget() const {
 
 void Snake::MoveBody(float dt) {
     const size_t n = bodyParts.size();
-    FollowPredecessor(*bodyParts[0], *head, segmentVelocities[0], *gridElements[1], dt);
-    for (size_t i = 1; i < n; ++i)
-        FollowPredecessor(*bodyParts[i], *bodyParts[i - 1], segmentVelocities[i], *gridElements[i + 1], dt);
+    // Each part costs a chain of cache misses (its transform and grid element, then the grid
+    // cell they lead to): ask for those of the parts further down while this one is worked on.
+    // A prefetch reads nothing and needs no liveness check; the cell hints read the element,
+    // so they go through its reference.
+    constexpr size_t kObjectsAhead = 3, kCellAhead = 2, kSlotAhead = 1;
+    auto prefetchObjects = [&](size_t i) {
+        if (i >= n) return;
+        const char* t = reinterpret_cast<const char*>(bodyParts[i].stored());
+        const char* g = reinterpret_cast<const char*>(gridElements[i + 1].stored());
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 64);
+        __builtin_prefetch(t + sizeof(Transform) - 1);
+        __builtin_prefetch(g);
+        __builtin_prefetch(g + sizeof(GridElement) - 1);
+    };
+    auto element = [&](size_t i) { return i < n ? gridElements[i + 1].get() : nullptr; };
+    for (size_t i = 0; i < kObjectsAhead; ++i) prefetchObjects(i);
+    for (size_t i = 0; i < n; ++i) {
+        prefetchObjects(i + kObjectsAhead);
+        if (const GridElement* g = element(i + kCellAhead)) Grid::PrefetchCell(*g);
+        if (const GridElement* g = element(i + kSlotAhead)) Grid::PrefetchSlot(*g);
+        const Transform& leader = i == 0 ? *head : *bodyParts[i - 1];
+        FollowPredecessor(*bodyParts[i], leader, segmentVelocities[i], *gridElements[i + 1], dt);
+    }
     FollowPredecessor(*tail, *bodyParts[n - 1], tailVelocity, *gridElements.back(), dt);
 }
 

@@ -98,6 +98,60 @@ TEST_F(PhysicsTest, BodyOnAnAncestorMakesAColliderMove) {
     EXPECT_EQ(TakeHeard(), (Lines{"head hears food", "food hears head"}));
 }
 
+// Colliders that stood still for a while are not read again until something changes: every way
+// a still trigger can come to touch a solid must still begin the contact.
+TEST_F(PhysicsTest, StillCollidersWakeOnEveryKindOfChange) {
+    struct Scene {
+        GameObject* food;    // trigger, radius 0.4, under `parent`
+        GameObject* parent;  // at the origin unless a case moves it
+        GameObject* other;   // an empty object at the origin
+        GameObject* solid;   // radius 0.5 at the origin, under `owner`
+        GameObject* owner;   // carries the body unless a case takes it away
+    };
+    struct Case {
+        const char* what;
+        Vec3 foodAt;  // local to its parent
+        bool solidHasBody;
+        void (*arrange)(Scene&);
+        void (*change)(Scene&);
+    };
+    const Case cases[] = {
+        {"its parent moves", {0, 0, 0}, true, [](Scene& s) { s.parent->transform().SetPosition({5, 0, 0}); },
+         [](Scene& s) { s.parent->transform().SetPosition({0.5f, 0, 0}); }},
+        {"its parent turns", {0, 0, 5}, true, [](Scene& s) { s.owner->transform().SetPosition({5, 0, 0}); },
+         [](Scene& s) { s.parent->transform().SetEulerAngles({0, 90, 0}); }},
+        {"it grows", {0, 0, 2.5f}, true, [](Scene&) {},
+         [](Scene& s) { s.food->transform().SetLocalScale(Vec3(6.0f)); }},
+        {"its radius grows", {0, 0, 2.5f}, true, [](Scene&) {},
+         [](Scene& s) { s.food->GetComponent<Collider>()->radius = 3.0f; }},
+        {"its centre shifts", {0, 0, 3}, true, [](Scene&) {},
+         [](Scene& s) { s.food->GetComponent<Collider>()->center = {0, 0, -3}; }},
+        {"it changes parent", {0, 0, 0}, true, [](Scene& s) { s.parent->transform().SetPosition({5, 0, 0}); },
+         [](Scene& s) { s.food->transform().SetParent(&s.other->transform(), false); }},
+        {"the solid's parent gets a body", {0, 0, 0}, false, [](Scene&) {},
+         [](Scene& s) { s.owner->AddComponent<Rigidbody>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.DestroyAllNow();
+        heard.clear();
+        Scene s{};
+        s.parent = engine.CreateGameObject("parent");
+        s.other = engine.CreateGameObject("other");
+        s.owner = engine.CreateGameObject("owner");
+        if (c.solidHasBody) s.owner->AddComponent<Rigidbody>();
+        s.solid = Place("solid", {0, 0, 0}, kSolid, &s.owner->transform());
+        s.food = Place("food", {0, 0, 0}, {.trigger = true, .body = false, .radius = 0.4f}, &s.parent->transform());
+        s.food->transform().SetLocalPosition(c.foodAt);
+        c.arrange(s);
+        for (int i = 0; i < 5; ++i) Step();
+        ASSERT_EQ(TakeHeard(), Lines{}) << "a contact before the change";
+        c.change(s);
+        Step();
+        EXPECT_EQ(TakeHeard(), (Lines{"solid hears food", "food hears solid"}));
+    }
+}
+
 TEST_F(PhysicsTest, PairsArriveInCreationOrderOfTheColliders) {
     // Copies of a template: each copy is a new collider with its own creation order.
     GameObject* proto = engine.CreatePrototypeObject("Food");

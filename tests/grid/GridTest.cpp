@@ -234,6 +234,9 @@ TEST_F(GridTest, InvariantCheckNamesTheFirstProblem) {
          "cell (4, 4) index 2: element \"victim\" is filed a second time (first at cell (4, 4) index 1)"},
         {"swapped", [](GridElement& v, GridElement& o) { std::swap(v.idInGridList, o.idInGridList); },
          "cell (4, 4) index 0: element \"other\" has idInGridList 1"},
+        {"food flag", [](GridElement& v, GridElement&) { v.food = true; },
+         "cell (4, 4) holds 1 food elements but 0 were counted in (an element's food flag changed while it was "
+         "filed)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,6 +323,30 @@ TEST_F(GridTest, QueryOrderIsCellXThenZThenListOrder) {
 
     Grid::Move(p1, p1.worldPosition);  // now behind p2 in its cell
     EXPECT_EQ(Grid::QueryCells(CellCentre(4, 4), 1, false), (std::vector<GridElement*>{&r, &q, &s, &p2, &p1}));
+}
+
+TEST_F(GridTest, QueryKeepsListOrderInCellsOfOneKindAndMixedOnes) {
+    GridElement& a1 = Filed(CellCentre(3, 4));  // parts only
+    GridElement& a2 = Filed(CellCentre(3, 4));
+    GridElement& f1 = Filed(CellCentre(4, 5), true);  // food only
+    GridElement& f2 = Filed(CellCentre(4, 5), true);
+    GridElement& m1 = Filed(CellCentre(5, 5), true);  // mixed
+    GridElement& m2 = Filed(CellCentre(5, 5));
+    GridElement& m3 = Filed(CellCentre(5, 5), true);
+    GridElement& m4 = Filed(CellCentre(5, 5));
+    EXPECT_EQ(Grid::QueryCells(CellCentre(4, 4), 1, false), (std::vector<GridElement*>{&a1, &a2, &m2, &m4}));
+    EXPECT_EQ(Grid::QueryCells(CellCentre(4, 4), 1, true), (std::vector<GridElement*>{&f1, &f2, &m1, &m3}));
+
+    // Moves and removals keep the counts: the mixed cell turns food only, the food cell mixed.
+    Grid::Move(m2, CellCentre(4, 5));
+    Grid::Remove(m4);
+    Grid::Move(a1, a1.worldPosition);
+    EXPECT_EQ(Grid::QueryCells(CellCentre(4, 4), 1, false), (std::vector<GridElement*>{&a2, &a1, &m2}));
+    EXPECT_EQ(Grid::QueryCells(CellCentre(4, 4), 1, true), (std::vector<GridElement*>{&f1, &f2, &m1, &m3}));
+    std::vector<GridElement*> out{&f1};  // the buffer form starts from empty
+    Grid::QueryCells(CellCentre(4, 4), 1, true, out);
+    EXPECT_EQ(out, (std::vector<GridElement*>{&f1, &f2, &m1, &m3}));
+    EXPECT_EQ(Grid::CheckInvariant(), "");
 }
 
 TEST_F(GridTest, WorldRadiusPicksTheCellRadius) {

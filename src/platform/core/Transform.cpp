@@ -10,6 +10,9 @@ namespace coil {
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
+    // A clean transform has clean ancestors, so every change up the chain passes here while
+    // this one is clean; a change while it is dirty follows one that has counted already.
+    ++version_;
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -44,19 +47,6 @@ void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
-}
-
-const Vec3& Transform::position() const {
-    Refresh();
-    return worldPosition_;
-}
-const Quat& Transform::rotation() const {
-    Refresh();
-    return worldRotation_;
-}
-const Vec3& Transform::lossyScale() const {
-    Refresh();
-    return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent.
 // World values are cached and recomputed lazily after a change up the chain.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -25,9 +26,23 @@ public:
     void SetLocalScale(const Vec3& s);
     void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(FromEuler(deg)); }
 
-    const Vec3& position() const;
-    const Quat& rotation() const;
-    const Vec3& lossyScale() const;
+    // Read every step for every part: the clean case stays inline.
+    const Vec3& position() const {
+        if (dirty_) Refresh();
+        return worldPosition_;
+    }
+    const Quat& rotation() const {
+        if (dirty_) Refresh();
+        return worldRotation_;
+    }
+    const Vec3& lossyScale() const {
+        if (dirty_) Refresh();
+        return worldScale_;
+    }
+    // Changes whenever the world pose may have changed (this transform's or an ancestor's
+    // local values, or its parent), so a reader can skip objects that stood still since its
+    // last look. Equal values mean an equal world pose; unequal ones promise nothing.
+    uint32_t version() const { return version_; }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
@@ -55,16 +70,18 @@ private:
     void MarkDirty();
     void Refresh() const;
 
-    GameObject* owner_;
+    // What a world-pose read touches comes first, so it mostly shares one cache line.
+    mutable bool dirty_ = true;
+    uint32_t version_ = 0;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
     Transform* parent_ = nullptr;
+    GameObject* owner_;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    mutable bool dirty_ = true;
-    mutable Vec3 worldPosition_{0.0f};
-    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable Vec3 worldScale_{1.0f};
 };
 
 }  // namespace coil

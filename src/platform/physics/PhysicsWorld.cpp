@@ -65,6 +65,7 @@ void PhysicsWorld::Register(Collider& c) {
     Entry& e = entries_[i];
     e = Entry{};
     e.collider = &c;
+    e.transform = c.transform();
     e.id = ++nextId_;
     e.order = c.creationOrder();
     c.proxy_.index = i;
@@ -93,6 +94,29 @@ void PhysicsWorld::UnregisterBody(Rigidbody& b) {
 uint32_t PhysicsWorld::NearestBody(const Collider& c) const {
     for (const Transform* t = c.transform(); t != nullptr; t = t->parent()) {
         const uint32_t slot = t->gameObject()->handle().slot;
+        if (slot < bodyCount_.size() && bodyCount_[slot] > 0) return slot + 1;
+    }
+    return 0;
+}
+
+void PhysicsWorld::RememberChain(Entry& e) const {
+    uint8_t n = 0;
+    for (const Transform* t = e.transform; t != nullptr; t = t->parent()) {
+        if (n == kChainSlots) {
+            n = kChainSlots + 1;
+            break;
+        }
+        e.chain[n++] = t->gameObject()->handle().slot;
+    }
+    e.chainLength = n;
+}
+
+// NearestBody without visiting the objects: slots stay while the object lives, and the chain
+// only changes with a new parent somewhere up it, which changes the transform's version.
+uint32_t PhysicsWorld::BodyOnChain(const Entry& e) const {
+    if (e.chainLength > kChainSlots) return NearestBody(*e.collider);
+    for (uint8_t k = 0; k < e.chainLength; ++k) {
+        const uint32_t slot = e.chain[k];
         if (slot < bodyCount_.size() && bodyCount_[slot] > 0) return slot + 1;
     }
     return 0;
@@ -230,23 +254,38 @@ void PhysicsWorld::Step() {
     bodies_.clear();
     current_.clear();
 
-    // Shapes follow their transforms.
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
+    // Shapes follow their transforms. Most colliders (food, walls) sit still: an unchanged
+    // transform version and unchanged fields say so without reading the pose, and their shape
+    // and cells stay as they were.
+    constexpr uint32_t kAhead = 8;  // the poll is one cache miss after another: ask early
+    const uint32_t count = static_cast<uint32_t>(entries_.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(entries_[i + kAhead].collider);
+            __builtin_prefetch(entries_[i + kAhead].transform);
+        }
         Entry& e = entries_[i];
         if (e.id == 0) continue;
         const Collider& c = *e.collider;
-        const Transform& t = *c.transform();
+        const Transform& t = *e.transform;
         e.trigger = c.isTrigger;
-        // Most colliders (food, walls) sit still: their shape and cells stay as they were.
-        const Pose pose{t.position(), t.rotation(), t.lossyScale(), c.center, c.size, c.radius, c.sphere};
-        e.moved = e.gridState == 0 || !(pose == e.pose);
-        if (e.moved) {
-            e.pose = pose;
-            e.shape = c.ShapeAt(pose.position, pose.rotation, pose.scale);
-            e.box = e.shape.Aabb();
-            e.valid = Finite(e.box);
+        const ShapeFields fields{c.center, c.size, c.radius, c.sphere};
+        if (e.gridState != 0 && t.version() == e.seenVersion && fields == e.fields) {
+            e.moved = false;
+        } else {
+            const Pose pose{t.position(), t.rotation(), t.lossyScale()};
+            e.seenVersion = t.version();
+            RememberChain(e);
+            e.moved = e.gridState == 0 || !(pose == e.pose && fields == e.fields);
+            if (e.moved) {
+                e.pose = pose;
+                e.fields = fields;
+                e.shape = c.ShapeAt(pose.position, pose.rotation, pose.scale);
+                e.box = e.shape.Aabb();
+                e.valid = Finite(e.box);
+            }
         }
-        e.body = NearestBody(c);
+        e.body = BodyOnChain(e);
         ++stats_.colliders;
         if (e.body != 0) ++stats_.withBody;
     }

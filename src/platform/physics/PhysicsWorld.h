@@ -12,6 +12,7 @@ namespace coil {
 
 class Collider;
 class Rigidbody;
+class Transform;
 
 class PhysicsWorld {
   public:
@@ -50,32 +51,44 @@ class PhysicsWorld {
     void UnregisterBody(Rigidbody& b);
 
   private:
-    // What a collider's world shape is made of.
+    // What a collider's world shape is made of: its object's world pose and its own fields.
     struct Pose {
         Vec3 position{0.0f};
         Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 scale{1.0f};
+        bool operator==(const Pose&) const = default;
+    };
+    struct ShapeFields {
         Vec3 center{0.0f};
         Vec3 size{0.0f};
         float radius = 0.0f;
         bool sphere = true;
-        bool operator==(const Pose&) const = default;
+        bool operator==(const ShapeFields&) const = default;
     };
-    struct Entry {
+    static constexpr int kChainSlots = 4;  // ancestors remembered for the body look-up
+    // The first cache line holds what the per-step poll and a broad-phase visit read.
+    struct alignas(64) Entry {
         Collider* collider = nullptr;
+        const Transform* transform = nullptr;
         uint64_t id = 0;  // per registration; 0 while the slot is free
-        uint64_t order = 0;
-        Pose pose;
-        ColliderShape shape;
-        Bounds box;
         uint32_t body = 0;  // object slot + 1 of the nearest body, 0 for none
         uint32_t stamp = 0;
-        int32_t cellMin[3] = {0, 0, 0};
-        int32_t cellMax[3] = {0, 0, 0};
+        uint32_t seenVersion = 0;  // the transform's version when the pose was last read
         uint8_t gridState = 0;  // 0 not in the grid, 1 in its cells, 2 in the oversize list
         bool trigger = false;
         bool valid = false;  // finite shape
         bool moved = true;   // bounds changed since the grid last saw them
+        Bounds box;
+        ShapeFields fields;
+        // Object slots of the collider's object and its ancestors, nearest first, read with
+        // the pose; chainLength > kChainSlots means the chain is longer and is walked.
+        uint32_t chain[kChainSlots] = {0, 0, 0, 0};
+        uint8_t chainLength = 0;
+        uint64_t order = 0;
+        Pose pose;
+        ColliderShape shape;
+        int32_t cellMin[3] = {0, 0, 0};
+        int32_t cellMax[3] = {0, 0, 0};
     };
     struct Contact {
         uint64_t orderA, orderB, idA, idB;
@@ -91,6 +104,8 @@ class PhysicsWorld {
     };
 
     uint32_t NearestBody(const Collider& c) const;
+    void RememberChain(Entry& e) const;
+    uint32_t BodyOnChain(const Entry& e) const;
     void ChooseCellSize();
     void ClearGrid();
     void UpdateGrid(uint32_t i);

@@ -1,0 +1,55 @@
+// Inputs the fuzzers found faults with (tests/regressions/inputs/<target>/): each must now get
+// the answer any bad input gets. Add a finding by dropping its input file into the folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/GameData.h"
+#include "platform/content/ContentError.h"
+#include "platform/core/Engine.h"
+
+namespace coil {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> Inputs(const std::string& target) {
+    std::vector<fs::path> files;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(COIL_TEST_DIR) / "regressions" / "inputs" / target))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// number-overflow.json: a float literal beyond double's range (0.1e927) made the JSON parser
+// throw an out_of_range exception that left the loader as no ContentError (exit code 1, no path).
+TEST(FuzzFindings, GameDataLoadsOrFailsWithAContentError) {
+    const std::vector<fs::path> inputs = Inputs("game_data");
+    ASSERT_FALSE(inputs.empty());
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        Engine engine;
+        engine.log = [](const std::string&) {};
+        try {
+            GameData::LoadFromText(engine, Read(input), input.string());
+        } catch (const ContentError& e) {
+            EXPECT_FALSE(e.path().empty());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a ContentError: " << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace coil
