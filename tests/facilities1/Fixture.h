@@ -26,7 +26,7 @@ struct Listener : ComponentT<Listener> {
 };
 
 // How a test collider is made.
-struct Spec {
+struct ColliderSetup {
     bool trigger = true;
     bool body = false;
     bool sphere = true;
@@ -41,7 +41,7 @@ class EngineFixture : public ::testing::Test {
     Engine engine;
     std::vector<std::string> heard;
 
-    GameObject* Place(const std::string& name, const Vec3& position, Spec s, Transform* parent = nullptr) {
+    GameObject* Place(const std::string& name, const Vec3& position, ColliderSetup s, Transform* parent = nullptr) {
         GameObject* g = engine.CreateGameObject(name, parent);
         g->transform().SetPosition(position);
         if (s.body) g->AddComponent<Rigidbody>();

@@ -10,10 +10,10 @@ namespace {
 
 using PhysicsTest = EngineFixture;
 
-constexpr Spec kTrigger{.trigger = true, .body = false};
-constexpr Spec kSolid{.trigger = false, .body = false};
-constexpr Spec kTriggerBody{.trigger = true, .body = true};
-constexpr Spec kSolidBody{.trigger = false, .body = true};
+constexpr ColliderSetup kTrigger{.trigger = true, .body = false};
+constexpr ColliderSetup kSolid{.trigger = false, .body = false};
+constexpr ColliderSetup kTriggerBody{.trigger = true, .body = true};
+constexpr ColliderSetup kSolidBody{.trigger = false, .body = true};
 
 TEST_F(PhysicsTest, EnterReachesBothObjectsOnceAndAgainAfterReentering) {
     GameObject* food = Trigger("food", {0, 0, 0});
@@ -56,7 +56,7 @@ TEST_F(PhysicsTest, EnterReachesBothObjectsOnceAndAgainAfterReentering) {
 // colliders of one body.
 struct PairCase {
     const char* name;
-    Spec a, b;
+    ColliderSetup a, b;
     bool bUnderA;  // b is a child object of a
     bool expectEnter;
 };
@@ -404,7 +404,7 @@ TEST_F(PhysicsTest, BroadPhaseFindsWhatTestingEveryPairFinds) {
     Random rng(7);
     std::vector<GameObject*> all;
     for (int i = 0; i < 400; ++i) {
-        Spec s;
+        ColliderSetup s;
         s.body = i % 5 == 0;
         s.trigger = !s.body || i % 10 == 0;
         s.sphere = i % 3 != 0;

@@ -2,7 +2,7 @@
 
 namespace coil {
 
-// PCG32 (XSH RR): small, fast and fully specified.
+// PCG32 (XSH RR): small, fast and fully defined.
 void Random::Seed(uint64_t seed) {
     state_ = 0;
     inc_ = (seed << 1u) | 1u;
