@@ -120,6 +120,7 @@ int RunWindow(const Options& o) {
     wo.width = o.width;
     wo.height = o.height;
     wo.hidden = screenshot;
+    wo.needsDisplay = !tool;  // only the tools may draw where nobody sees
     wo.fitToDisplay = !screenshot;  // a picture has the size asked for, whatever the display
     wo.vsync = o.benchFrames == 0;
     if (!window.Create(wo, why)) {

@@ -16,6 +16,26 @@ constexpr float kStickDeadZone = 0.2f;
 // Frames in a row that come faster than the cap before the window stops trusting vsync.
 constexpr int kFastFramesBeforePacing = 20;
 
+// Drivers that open "windows" nobody can see.
+bool ShowsNothing(const char* driver) {
+    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+           SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+// SDL's own order of video drivers less those that show nothing. Wayland is left out when
+// there is no compositor to ask: its library would print a line of its own on the way.
+std::string VisibleDrivers() {
+    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr;
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (ShowsNothing(name) || (!wayland && SDL_strcasecmp(name, "wayland") == 0)) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
 std::string SdlError() {
     const char* e = SDL_GetError();
     return e != nullptr && e[0] != '\0' ? e : "unknown SDL error";
@@ -127,11 +147,22 @@ bool SdlWindow::Create(const WindowOptions& options, std::string& error) {
                 std::to_string(options.height);
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A driver named in SDL_VIDEODRIVER still wins over this list.
+    if (options.needsDisplay) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str(), SDL_HINT_DEFAULT);
+    const int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (options.needsDisplay) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initialized != 0) {
         error = "no display: set DISPLAY or use --headless (SDL: " + SdlError() + ")";
         return false;
     }
     videoInitialized_ = true;
+    if (options.needsDisplay && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        error = std::string("no display: set DISPLAY or use --headless (SDL: the \"") +
+                (driver != nullptr ? driver : "?") + "\" video driver shows nothing)";
+        Destroy();
+        return false;
+    }
     // Gamepads are optional: without the subsystem there is simply no rumble or stick.
     controllerInitialized_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 

@@ -21,6 +21,9 @@ struct WindowOptions {
     int height = 1280;
     bool fitToDisplay = true;  // false: exactly width x height (hidden windows for screenshots)
     bool hidden = false;
+    // True for a window someone is meant to see: SDL's drivers that show nothing (offscreen,
+    // dummy), which it falls back to when there is no display, are refused.
+    bool needsDisplay = false;
     bool vsync = true;       // adaptive where the driver has it
     int msaaSamples = 4;     // 0 for none; dropped to 0 when the display offers no such format
     bool forceGles = false;  // skip desktop GL and ask for GLES 3.0 straight away
