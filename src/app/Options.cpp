@@ -49,6 +49,7 @@ std::string Usage() {
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
+           "  --open-settings        testing aid: the screenshot shows the settings screen open\n"
            "  --help                 this text\n";
 }
 
@@ -70,6 +71,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--open-settings") {
+            o.openSettings = true;
         } else if (a == "--soak") {
             o.soak = true;
         } else if (a == "--tutorial") {

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/Session.h"
+#include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "match/Player.h"
 #include "platform/render/SceneView.h"
@@ -60,19 +60,6 @@ void ScaleUi(DrawList& list, float scale) {
     }
 }
 
-// A setting with a few allowed values; anything else is named once and the default used.
-int ReadChoice(const Settings& settings, const std::string& key, int fallback,
-               std::initializer_list<int> allowed) {
-    if (!settings.HasKey(key)) return fallback;
-    const int value = settings.GetInt(key, fallback);
-    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
-    std::string list;
-    for (int a : allowed) list += (list.empty() ? "" : " or ") + std::to_string(a);
-    std::fprintf(stderr, "coil: settings: \"%s\" is %d, expected %s; using %d\n", key.c_str(), value,
-                 list.c_str(), fallback);
-    return fallback;
-}
-
 // The testing aid behind --kill-player-at: the player's snake dies once game time gets there.
 class PlayerKiller {
   public:
@@ -90,15 +77,15 @@ class PlayerKiller {
     bool done_ = false;
 };
 
-void BuildFrame(Engine& engine, DrawList& list, const PauseControl& pause, const UiScale& ui) {
+void BuildFrame(Engine& engine, DrawList& list, const SettingsScreen& host, const UiScale& ui) {
     BuildDrawList(engine, list);
-    pause.AddUi(list, ui.logical);
+    host.AddUi(list, ui.logical);
     ScaleUi(list, ui.scale);
 }
 
-void DrawFrame(SdlWindow& window, Engine& engine, DrawList& list, const PauseControl& pause,
+void DrawFrame(SdlWindow& window, Engine& engine, DrawList& list, const SettingsScreen& host,
                const UiScale& ui, glm::ivec2 drawable) {
-    BuildFrame(engine, list, pause, ui);
+    BuildFrame(engine, list, host, ui);
     window.Renderer().Render(list, drawable.x, drawable.y);
 }
 
@@ -136,20 +123,24 @@ int RunWindow(const Options& o) {
     Settings& settings = session.settings();
 
     SdlHaptics haptics(window);
-    haptics.enabled = ReadChoice(settings, "haptics", 1, {0, 1}) != 0;
     engine.haptics = &haptics;
-    const int cap = ReadChoice(settings, "frameCap", 60, {30, 60});
-    window.SetFrameCap(o.benchFrames > 0 ? 0 : cap);
-
-    // In play the fixed step follows the display (see FramePacing.h); the tools keep the
-    // data's step so that a seed gives the same run on every machine.
-    const FramePacing pacing = tool ? FramePacing{engine.time().fixedDeltaTime, 0, 0.0f}
-                                    : PaceFor(window.RefreshRate(), cap, engine.time().fixedDeltaTime);
-    engine.time().fixedDeltaTime = pacing.fixedStep;
-
     PointerRouter router(engine);
-    router.leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}) != 0;
     PauseControl pause;
+    SettingsScreen host(engine, settings, pause);  // in front of the pause control
+    const float dataStep = engine.time().fixedDeltaTime;
+    FramePacing pacing;
+    // At start and at every change on the settings screen.
+    const auto apply = [&](const SettingsValues& v) {
+        haptics.enabled = v.haptics;
+        router.leftHanded = v.leftHanded;
+        window.SetFrameCap(o.benchFrames > 0 ? 0 : v.frameCap);
+        // In play the fixed step follows the display (see FramePacing.h); the tools keep the
+        // data's step so that a seed gives the same run on every machine.
+        pacing = tool ? FramePacing{dataStep, 0, 0.0f} : PaceFor(window.RefreshRate(), v.frameCap, dataStep);
+        engine.time().fixedDeltaTime = pacing.fixedStep;
+    };
+    apply(host.values());
+    host.onChanged = apply;
     PlayerKiller killer(o.killPlayerAt);
 
     DrawList list;
@@ -170,7 +161,8 @@ int RunWindow(const Options& o) {
                 killer.BeforeFrame(engine);
                 engine.Frame(dt);
             }
-            DrawFrame(window, engine, list, pause, ui, drawable);
+            if (o.openSettings) host.Open();
+            DrawFrame(window, engine, list, host, ui, drawable);
             if (!window.Screenshot(o.screenshot, why)) {
                 std::fprintf(stderr, "coil: %s\n", why.c_str());
                 return 1;
@@ -190,7 +182,7 @@ int RunWindow(const Options& o) {
             const auto t0 = Clock::now();
             engine.Frame(dt);
             const auto t1 = Clock::now();
-            BuildFrame(engine, list, pause, ui);
+            BuildFrame(engine, list, host, ui);
             const auto built = Clock::now();
             window.Renderer().Render(list, drawable.x, drawable.y);
             const auto t2 = Clock::now();
@@ -223,14 +215,15 @@ int RunWindow(const Options& o) {
         }
         if (ev.focusLost) pause.Pause(PauseControl::Reason::FocusLost);
         if (ev.backgrounded) pause.Pause(PauseControl::Reason::Background);
-        if (ev.backPressed) pause.Toggle();
+        if (ev.backPressed) host.Back();
         for (const PointerEvent& p : ev.pointers) {
             const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
                                          : p.phase == PointerPhase::Move ? PointerChange::Move
                                                                          : PointerChange::Up;
-            pause.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
+            host.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
         }
-        if (pause.paused()) router.Cancel();  // focus or Escape may have paused with no pointer event
+        // Focus or Escape may have paused with no pointer event.
+        if (pause.paused() || host.open()) router.Cancel();
         router.SetKeyAxes(ev.keyAxes);
         router.SetPadAxes(ev.stickAxes);
 
@@ -238,12 +231,12 @@ int RunWindow(const Options& o) {
         const float dt =
             pacing.Snap(static_cast<float>(std::chrono::duration<double>(now - previous).count()));
         previous = now;
-        if (!pause.paused()) {
+        if (!pause.paused() && !host.open()) {
             router.Apply();
             killer.BeforeFrame(engine);
         }
-        pause.Advance(engine, dt);
-        DrawFrame(window, engine, list, pause, ui, drawable);
+        host.Advance(dt);
+        DrawFrame(window, engine, list, host, ui, drawable);
         window.SwapBuffers();
     }
     return 0;

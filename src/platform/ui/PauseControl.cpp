@@ -30,9 +30,15 @@ bool PauseControl::InButton(Vec2 p, Vec2 screen) const {
     return d.x <= buttonSize * 0.5f && d.y <= buttonSize * 0.5f;
 }
 
+bool PauseControl::InSettingsButton(Vec2 p, Vec2 screen) const {
+    if (!onSettings) return false;
+    const Vec2 d = glm::abs(p - SettingsButtonCenter(screen));
+    return d.x <= settingsButtonSize.x * 0.5f && d.y <= settingsButtonSize.y * 0.5f;
+}
+
 bool PauseControl::PointerDown(Vec2 position, Vec2 screen) {
     if (paused()) {
-        press_ = Press::ResumeTap;
+        press_ = InSettingsButton(position, screen) ? Press::Settings : Press::ResumeTap;
         return true;
     }
     press_ = InButton(position, screen) ? Press::Button : Press::Game;
@@ -49,6 +55,9 @@ bool PauseControl::PointerUp(Vec2 position, Vec2 screen) {
     switch (press) {
         case Press::ResumeTap:
             Resume();
+            return true;
+        case Press::Settings:
+            if (InSettingsButton(position, screen)) onSettings();
             return true;
         case Press::Button:
             // Like any button: down and up on it. Sliding off lets it go.
@@ -97,6 +106,11 @@ void PauseControl::AddUi(DrawList& list, Vec2 screen) const {
         list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.6f}, 1.0f, 0.0f, false});
         list.AddText({screen * 0.5f + Vec2(0, 48), 72, "Paused", {1, 1, 1, 1}, TextAlign::Center});
         list.AddText({screen * 0.5f - Vec2(0, 40), 36, "Tap to resume", {1, 1, 1, 0.85f}, TextAlign::Center});
+        if (onSettings) {
+            const Vec2 at = SettingsButtonCenter(screen);
+            list.AddRect({at, settingsButtonSize, {0.16f, 0.19f, 0.26f, 0.95f}, 1.0f, 28.0f, false});
+            list.AddText({at, 44, "Settings", {1, 1, 1, 1}, TextAlign::Center});
+        }
     }
     list.AddRect({c, Vec2(s), {0.05f, 0.06f, 0.1f, 0.45f}, 1.0f, s * 0.22f, false});
     if (!paused()) {

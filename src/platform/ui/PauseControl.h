@@ -4,6 +4,7 @@
 // game is simply not advanced, so its clock, its fixed steps and any time scale the game set
 // for itself stay exactly as they were. Pointer positions are UI pixels from the bottom-left.
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
@@ -48,9 +49,16 @@ class PauseControl {
     Vec2 buttonOffset{56, -56};  // the button's centre from the top-left corner
     float buttonSize = 72;       // square; the hit area is the drawn square
 
+    // While paused, a "Settings" button below the prompt: a tap on it calls this and the game
+    // stays paused. Without it there is no such button.
+    std::function<void()> onSettings;
+    Vec2 SettingsButtonCenter(Vec2 screen) const { return {screen.x * 0.5f, screen.y * 0.5f - 220.0f}; }
+    bool InSettingsButton(Vec2 position, Vec2 screen) const;
+    Vec2 settingsButtonSize{400, 112};
+
   private:
     // What the pointer that is down now belongs to.
-    enum class Press : uint8_t { Game, Button, ResumeTap };
+    enum class Press : uint8_t { Game, Button, ResumeTap, Settings };
 
     Reason reason_ = Reason::None;
     Press press_ = Press::Game;

@@ -1,0 +1,362 @@
+#include "app/SettingsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "match/TapStart.h"
+#include "platform/core/Engine.h"
+#include "platform/settings/Settings.h"
+
+namespace coil {
+
+namespace {
+
+using Control = SettingsScreen::Control;
+using Box = SettingsScreen::Box;
+
+// Design sizes, scaled as one so the screen keeps its proportions. A control is kRow high:
+// at 720 x 1280 that is well over 48 CSS pixels on any phone.
+constexpr float kRow = 112;
+constexpr float kPitch = 150;
+constexpr float kTitleBand = 150;
+constexpr float kColumn = 620;
+constexpr float kColumnGap = 60;
+constexpr float kPad = 30;
+constexpr float kMaxScale = 1.6f;
+constexpr float kText = 40;
+constexpr int kVolumeStep = 10;
+
+const Color kInk{1, 1, 1, 1};
+const Color kDim{1, 1, 1, 0.7f};
+const Color kAccent{0.30f, 0.78f, 0.50f, 1};
+const Color kControl{0.24f, 0.27f, 0.35f, 1};
+const Color kPressed{0.36f, 0.40f, 0.50f, 1};
+
+// A setting with a few allowed values; anything else is named once and the default used.
+int ReadChoice(const Settings& settings, const std::string& key, int fallback, std::initializer_list<int> allowed,
+               const std::function<void(const std::string&)>& log) {
+    if (!settings.HasKey(key)) return fallback;
+    const int value = settings.GetInt(key, fallback);
+    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+    std::string list;
+    for (int a : allowed) list += (list.empty() ? "" : " or ") + std::to_string(a);
+    log("settings: \"" + key + "\" is " + std::to_string(value) + ", expected " + list + "; using " +
+        std::to_string(fallback));
+    return fallback;
+}
+
+int ReadRange(const Settings& settings, const std::string& key, int fallback, int lo, int hi,
+              const std::function<void(const std::string&)>& log) {
+    if (!settings.HasKey(key)) return fallback;
+    const int value = settings.GetInt(key, fallback);
+    if (value >= lo && value <= hi) return value;
+    log("settings: \"" + key + "\" is " + std::to_string(value) + ", expected " + std::to_string(lo) + " to " +
+        std::to_string(hi) + "; using " + std::to_string(fallback));
+    return fallback;
+}
+
+Box Scaled(Vec2 origin, float k, Vec2 center, Vec2 size) {
+    return {origin + center * k, size * k};
+}
+
+}  // namespace
+
+SettingsValues ReadSettingsValues(const Settings& settings, const std::function<void(const std::string&)>& log) {
+    SettingsValues v;
+    v.leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}, log) != 0;
+    v.haptics = ReadChoice(settings, "haptics", 1, {0, 1}, log) != 0;
+    v.frameCap = ReadChoice(settings, "frameCap", 60, {30, 60}, log);
+    v.volume = ReadRange(settings, "volume", 80, 0, 100, log);
+    return v;
+}
+
+bool SettingsScreen::Box::Contains(Vec2 p) const {
+    const Vec2 d = glm::abs(p - center);
+    return d.x <= size.x * 0.5f && d.y <= size.y * 0.5f;
+}
+
+SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
+                               std::function<void(const std::string&)> log)
+    : engine_(engine), settings_(settings), pause_(pause) {
+    values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr);
+    pause_.onSettings = [this] { Open(); };
+}
+
+SettingsScreen::~SettingsScreen() {
+    pause_.onSettings = nullptr;
+}
+
+void SettingsScreen::SetLeftHanded(bool on) {
+    if (values_.leftHanded == on) return;
+    values_.leftHanded = on;
+    settings_.SetInt("leftHanded", on ? 1 : 0);
+    Changed();
+}
+
+void SettingsScreen::SetHaptics(bool on) {
+    if (values_.haptics == on) return;
+    values_.haptics = on;
+    settings_.SetInt("haptics", on ? 1 : 0);
+    Changed();
+}
+
+void SettingsScreen::SetFrameCap(int fps) {
+    fps = fps <= 30 ? 30 : 60;
+    if (values_.frameCap == fps) return;
+    values_.frameCap = fps;
+    settings_.SetInt("frameCap", fps);
+    Changed();
+}
+
+void SettingsScreen::SetVolume(int volume) {
+    volume = std::clamp(volume, 0, 100);
+    if (values_.volume == volume) return;
+    values_.volume = volume;
+    settings_.SetInt("volume", volume);
+    Changed();
+    if (onVolumeChanged) onVolumeChanged(volume);
+}
+
+void SettingsScreen::Changed() {
+    if (onChanged) onChanged(values_);
+}
+
+void SettingsScreen::Open() {
+    open_ = true;
+    press_ = Control::None;
+}
+
+void SettingsScreen::Close() {
+    open_ = false;
+    press_ = Control::None;
+}
+
+bool SettingsScreen::GearShown() const {
+    if (open_ || pause_.paused()) return false;
+    const TapStart* start = engine_.FindObjectOfType<TapStart>();
+    return start != nullptr && !start->gameObject()->isDestroyRequested();
+}
+
+SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
+    return {{gearOffset.x, screen.y + gearOffset.y}, Vec2(gearSize)};
+}
+
+SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
+    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 6 * kPitch + kPad);
+    const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kTitleBand + 3 * kPitch + kPad);
+    const auto fit = [&](Vec2 size) {
+        return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
+    };
+    Layout l;
+    l.twoColumns = fit(twoColumns) > fit(oneColumn);
+    const Vec2 size = l.twoColumns ? twoColumns : oneColumn;
+    const float k = l.scale = std::max(fit(size), 0.05f);
+    const Vec2 origin = screen * 0.5f;
+    l.panel = {origin, size * k};
+    l.title = origin + Vec2(0, size.y * 0.5f - kTitleBand * 0.5f - 10) * k;
+
+    // Six slots: left-handed, vibration, frame rate, the volume's label, its controls, Done.
+    const auto slot = [&](int i) {
+        const int column = l.twoColumns ? i / 3 : 0;
+        const int row = l.twoColumns ? i % 3 : i;
+        const float x = l.twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
+        const float y = size.y * 0.5f - kTitleBand - kPitch * 0.5f - static_cast<float>(row) * kPitch;
+        return Vec2(x, y);
+    };
+    const auto put = [&](Control c, Vec2 center, Vec2 extent) {
+        l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
+    };
+    const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
+    for (int i = 0; i < 4; ++i) l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
+    put(Control::LeftHanded, slot(0) + Vec2(right - 100, 0), {200, kRow});
+    put(Control::Haptics, slot(1) + Vec2(right - 100, 0), {200, kRow});
+    put(Control::FrameCap60, slot(2) + Vec2(right - 70, 0), {140, kRow});
+    put(Control::FrameCap30, slot(2) + Vec2(right - 218, 0), {140, kRow});
+    l.volumeValue = origin + (slot(3) + Vec2(right - 10, 0)) * k;
+    put(Control::VolumeDown, slot(4) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
+    put(Control::VolumeUp, slot(4) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
+    const float bar = kColumn - 2 * kRow - 40;
+    put(Control::VolumeBar, slot(4), {bar, kRow});
+    // The knob's middle reaches the bar's ends, so both ends of the range are easy to hit.
+    l.volumeTrack = Scaled(origin, k, slot(4), {bar - 60, 24});
+    put(Control::Done, slot(5) + Vec2(0, l.twoColumns ? 0.0f : -10.0f), {360, kRow});
+    return l;
+}
+
+SettingsScreen::Control SettingsScreen::HitTest(Vec2 p, Vec2 screen) const {
+    if (!open_) return GearShown() && GearBox(screen).Contains(p) ? Control::Gear : Control::None;
+    const Layout l = LayoutFor(screen);
+    for (size_t i = 0; i < l.controls.size(); ++i)
+        if (l.controls[i].size.x > 0 && l.controls[i].Contains(p)) return static_cast<Control>(i);
+    return Control::None;
+}
+
+void SettingsScreen::VolumeAt(Vec2 p, Vec2 screen) {
+    const Box track = LayoutFor(screen).volumeTrack;
+    const float u = std::clamp((p.x - (track.center.x - track.size.x * 0.5f)) / track.size.x, 0.0f, 1.0f);
+    SetVolume(static_cast<int>(std::lround(u * (100.0f / kVolumeStep))) * kVolumeStep);
+}
+
+void SettingsScreen::Activate(Control c) {
+    const int v = values_.volume;
+    switch (c) {
+        case Control::Gear:
+            Open();
+            break;
+        case Control::LeftHanded:
+            SetLeftHanded(!values_.leftHanded);
+            break;
+        case Control::Haptics:
+            SetHaptics(!values_.haptics);
+            break;
+        case Control::FrameCap30:
+            SetFrameCap(30);
+            break;
+        case Control::FrameCap60:
+            SetFrameCap(60);
+            break;
+        case Control::VolumeDown:  // to the step below, from anywhere between steps
+            SetVolume(v <= 0 ? 0 : (v - 1) / kVolumeStep * kVolumeStep);
+            break;
+        case Control::VolumeUp:
+            SetVolume(v / kVolumeStep * kVolumeStep + kVolumeStep);
+            break;
+        case Control::Done:
+            Close();
+            break;
+        case Control::VolumeBar:  // set while the finger is on it
+        case Control::None:
+        case Control::Count:
+            break;
+    }
+}
+
+bool SettingsScreen::PointerDown(Vec2 p, Vec2 screen, int64_t id) {
+    if (press_ != Control::None) return open_;  // a second finger changes nothing
+    press_ = HitTest(p, screen);
+    pressId_ = id;
+    if (press_ == Control::VolumeBar) VolumeAt(p, screen);
+    return open_ || press_ != Control::None;
+}
+
+bool SettingsScreen::PointerMove(Vec2 p, Vec2 screen, int64_t id) {
+    if (press_ == Control::VolumeBar && id == pressId_ && open_) VolumeAt(p, screen);
+    return open_ || press_ != Control::None;
+}
+
+bool SettingsScreen::PointerUp(Vec2 p, Vec2 screen, int64_t id) {
+    if (press_ == Control::None || id != pressId_) return open_;
+    const Control pressed = press_;
+    press_ = Control::None;
+    // Like any button: down and up on it. Sliding off lets it go.
+    if (HitTest(p, screen) == pressed) Activate(pressed);
+    return true;
+}
+
+void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+                           int64_t id) {
+    bool mine = false;
+    switch (change) {
+        case PointerChange::Down:
+            mine = PointerDown(position, screen, id);
+            break;
+        case PointerChange::Move:
+            mine = PointerMove(position, screen, id);
+            break;
+        case PointerChange::Up:
+            mine = PointerUp(position, screen, id);
+            break;
+    }
+    if (!mine) pause_.Route(router, change, position, screen, touch, id);
+    if (open_) router.Cancel();
+}
+
+void SettingsScreen::Back() {
+    if (open_)
+        Close();
+    else
+        pause_.Toggle();
+}
+
+bool SettingsScreen::Advance(float realDeltaTime) {
+    if (open_) return false;
+    return pause_.Advance(engine_, realDeltaTime);
+}
+
+void SettingsScreen::AddUi(DrawList& list, Vec2 screen) const {
+    pause_.AddUi(list, screen);
+    if (GearShown()) AddGear(list, screen);
+    if (open_) AddScreen(list, screen);
+}
+
+void SettingsScreen::AddGear(DrawList& list, Vec2 screen) const {
+    const Box b = GearBox(screen);
+    const Vec2 c = b.center;
+    const float s = gearSize;
+    const Color ink{1, 1, 1, press_ == Control::Gear ? 1.0f : 0.92f};
+    list.AddRect({c, b.size, {0.05f, 0.06f, 0.1f, press_ == Control::Gear ? 0.75f : 0.45f}, 1.0f, s * 0.22f, false});
+    // A cog from what the UI has: a disc, four square teeth on two bars, four round ones between.
+    list.AddRect({c, Vec2(s * 0.66f, s * 0.15f), ink, 1.0f, s * 0.03f, false});
+    list.AddRect({c, Vec2(s * 0.15f, s * 0.66f), ink, 1.0f, s * 0.03f, false});
+    const float d = s * 0.2f;
+    for (const Vec2 dir : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)})
+        list.AddRect({c + dir * d, Vec2(s * 0.15f), ink, 1.0f, 0.0f, true});
+    list.AddRect({c, Vec2(s * 0.48f), ink, 1.0f, 0.0f, true});
+    list.AddRect({c, Vec2(s * 0.2f), {0.11f, 0.12f, 0.17f, 1}, 1.0f, 0.0f, true});
+}
+
+void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
+    const Layout l = LayoutFor(screen);
+    const float k = l.scale;
+    const float text = kText * k;
+    const auto shade = [&](Control c, const Color& normal) { return press_ == c ? kPressed : normal; };
+    const auto box = [&](Control c, const Color& color, float radius) {
+        list.AddRect({l[c].center, l[c].size, color, 1.0f, radius * k, false});
+    };
+
+    list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.8f}, 1.0f, 0.0f, false});
+    list.AddRect({l.panel.center, l.panel.size, {0.09f, 0.11f, 0.16f, 0.98f}, 1.0f, 36 * k, false});
+    list.AddText({l.title, 60 * k, "Settings", kInk, TextAlign::Center});
+
+    const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Sound volume"};
+    for (size_t i = 0; i < l.labels.size(); ++i) list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
+
+    // On/off switches: a track with the knob at the "on" end, the state written beside it.
+    for (const auto& [c, on] : {std::pair{Control::LeftHanded, values_.leftHanded},
+                                std::pair{Control::Haptics, values_.haptics}}) {
+        const Box& b = l[c];
+        const Vec2 track(b.size.x * 0.9f, b.size.y * 0.72f);
+        list.AddRect({b.center, track, shade(c, on ? kAccent : kControl), 1.0f, track.y * 0.5f, false});
+        const float knob = track.y * 0.8f;
+        const float travel = (track.x - track.y) * 0.5f;
+        list.AddRect({b.center + Vec2(on ? travel : -travel, 0), Vec2(knob), kInk, 1.0f, 0.0f, true});
+        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k, on ? "On" : "Off", kInk,
+                      TextAlign::Center});
+    }
+
+    for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {
+        const bool chosen = values_.frameCap == fps;
+        box(c, shade(c, chosen ? kAccent : kControl), 20);
+        list.AddText({l[c].center, text, std::to_string(fps), chosen ? kInk : kDim, TextAlign::Center});
+    }
+
+    list.AddText({l.volumeValue, text, std::to_string(values_.volume), kInk, TextAlign::Right});
+    for (const Control c : {Control::VolumeDown, Control::VolumeUp}) {
+        box(c, shade(c, kControl), 20);
+        const Vec2 at = l[c].center;
+        list.AddRect({at, Vec2(40, 9) * k, kInk, 1.0f, 3 * k, false});
+        if (c == Control::VolumeUp) list.AddRect({at, Vec2(9, 40) * k, kInk, 1.0f, 3 * k, false});
+    }
+    const Box& track = l.volumeTrack;
+    const float u = static_cast<float>(values_.volume) / 100.0f;
+    list.AddRect({track.center, track.size, kControl, 1.0f, track.size.y * 0.5f, false});
+    list.AddRect({track.center, track.size, kAccent, u, track.size.y * 0.5f, false});
+    const Vec2 knob(track.center.x + (u - 0.5f) * track.size.x, track.center.y);
+    list.AddRect({knob, Vec2(64 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
+
+    box(Control::Done, shade(Control::Done, kAccent), 28);
+    list.AddText({l[Control::Done].center, 44 * k, "Done", kInk, TextAlign::Center});
+}
+
+}  // namespace coil

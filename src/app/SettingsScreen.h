@@ -1,0 +1,132 @@
+#pragma once
+// The settings screen: left-handed play, vibration, the frame cap and the sound volume, opened
+// from the paused screen's "Settings" button or from the gear shown on the start screen. It
+// sits in front of the pause control: pointers reach it first, then the pause control, then
+// the game. While it is open the game is not advanced and no tap reaches it. Every change is
+// saved at once through the settings file's own entries and handed to the host to apply.
+// Positions are UI pixels from the bottom-left, as for PauseControl.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/PauseControl.h"
+#include "platform/ui/PointerRouter.h"
+
+namespace coil {
+
+class Engine;
+class Settings;
+
+struct SettingsValues {
+    bool leftHanded = false;
+    bool haptics = true;
+    int frameCap = 60;  // 30 or 60
+    int volume = 80;    // 0..100
+    bool operator==(const SettingsValues&) const = default;
+};
+
+// The entries as the settings file holds them; a value the game does not know is named once
+// through `log` and its default used, and the file is left as it is.
+SettingsValues ReadSettingsValues(const Settings& settings, const std::function<void(const std::string&)>& log);
+
+class SettingsScreen {
+  public:
+    enum class Control : uint8_t {
+        None,
+        Gear,
+        LeftHanded,
+        Haptics,
+        FrameCap30,
+        FrameCap60,
+        VolumeDown,
+        VolumeBar,
+        VolumeUp,
+        Done,
+        Count
+    };
+    struct Box {
+        Vec2 center{0.0f};
+        Vec2 size{0.0f};
+        bool Contains(Vec2 p) const;
+    };
+    // Where everything goes on a screen of the given size: one column in portrait, two where
+    // that gives bigger controls.
+    struct Layout {
+        float scale = 1.0f;  // of the design sizes below
+        bool twoColumns = false;
+        Box panel;
+        Vec2 title{0.0f};
+        std::array<Box, static_cast<size_t>(Control::Count)> controls{};
+        std::array<Vec2, 4> labels{};  // left ends: left-handed, vibration, frame rate, volume
+        Vec2 volumeValue{0.0f};        // right end
+        Box volumeTrack;               // the drawn bar inside the VolumeBar control
+        const Box& operator[](Control c) const { return controls[static_cast<size_t>(c)]; }
+    };
+
+    // Reads the entries; `log` names bad ones (default: the terminal).
+    SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
+                   std::function<void(const std::string&)> log = {});
+    SettingsScreen(const SettingsScreen&) = delete;
+    SettingsScreen& operator=(const SettingsScreen&) = delete;
+    ~SettingsScreen();
+
+    const SettingsValues& values() const { return values_; }
+    // Each saves the entry and calls the hooks when the value changes; out-of-range values are
+    // clamped to what the game knows.
+    void SetLeftHanded(bool on);
+    void SetHaptics(bool on);
+    void SetFrameCap(int fps);
+    void SetVolume(int volume);
+
+    // After every change, with all values: the host applies them (stick side, haptics, cap).
+    std::function<void(const SettingsValues&)> onChanged;
+    // After a change of the volume, 0..100: for the sound.
+    std::function<void(int)> onVolumeChanged;
+
+    void Open();
+    void Close();
+    bool open() const { return open_; }
+    // The gear: on the start screen, while nothing covers it.
+    bool GearShown() const;
+
+    // The host's way in, in place of the pause control's own: see PauseControl::Route.
+    void Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+               int64_t id = 0);
+    // Escape / back: closes the screen if open, else pauses or resumes.
+    void Back();
+    // One frame of the engine unless the screen is open or the game paused; true when it ran.
+    bool Advance(float realDeltaTime);
+    // The pause control's UI, the gear and, when open, the screen over everything.
+    void AddUi(DrawList& list, Vec2 screen) const;
+
+    Layout LayoutFor(Vec2 screen) const;
+    Box GearBox(Vec2 screen) const;
+
+    // The gear's centre from the top-left corner, below the pause button; square.
+    Vec2 gearOffset{68, -168};
+    float gearSize = 96;
+
+  private:
+    bool PointerDown(Vec2 position, Vec2 screen, int64_t id);
+    bool PointerMove(Vec2 position, Vec2 screen, int64_t id);
+    bool PointerUp(Vec2 position, Vec2 screen, int64_t id);
+    Control HitTest(Vec2 position, Vec2 screen) const;
+    void Activate(Control c);
+    void VolumeAt(Vec2 position, Vec2 screen);
+    void Changed();
+    void AddGear(DrawList& list, Vec2 screen) const;
+    void AddScreen(DrawList& list, Vec2 screen) const;
+
+    Engine& engine_;
+    Settings& settings_;
+    PauseControl& pause_;
+    SettingsValues values_;
+    bool open_ = false;
+    Control press_ = Control::None;  // what the pointer that is down belongs to
+    int64_t pressId_ = 0;
+};
+
+}  // namespace coil
