@@ -34,8 +34,8 @@ const Color kControl{0.24f, 0.27f, 0.35f, 1};
 const Color kPressed{0.36f, 0.40f, 0.50f, 1};
 
 // A setting with a few allowed values; anything else is named once and the default used.
-int ReadChoice(const Settings& settings, const std::string& key, int fallback, std::initializer_list<int> allowed,
-               const std::function<void(const std::string&)>& log) {
+int ReadChoice(const Settings& settings, const std::string& key, int fallback,
+               std::initializer_list<int> allowed, const std::function<void(const std::string&)>& log) {
     if (!settings.HasKey(key)) return fallback;
     const int value = settings.GetInt(key, fallback);
     if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
@@ -51,8 +51,8 @@ int ReadRange(const Settings& settings, const std::string& key, int fallback, in
     if (!settings.HasKey(key)) return fallback;
     const int value = settings.GetInt(key, fallback);
     if (value >= lo && value <= hi) return value;
-    log("settings: \"" + key + "\" is " + std::to_string(value) + ", expected " + std::to_string(lo) + " to " +
-        std::to_string(hi) + "; using " + std::to_string(fallback));
+    log("settings: \"" + key + "\" is " + std::to_string(value) + ", expected " + std::to_string(lo) +
+        " to " + std::to_string(hi) + "; using " + std::to_string(fallback));
     return fallback;
 }
 
@@ -62,7 +62,8 @@ Box Scaled(Vec2 origin, float k, Vec2 center, Vec2 size) {
 
 }  // namespace
 
-SettingsValues ReadSettingsValues(const Settings& settings, const std::function<void(const std::string&)>& log) {
+SettingsValues ReadSettingsValues(const Settings& settings,
+                                  const std::function<void(const std::string&)>& log) {
     SettingsValues v;
     v.leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}, log) != 0;
     v.haptics = ReadChoice(settings, "haptics", 1, {0, 1}, log) != 0;
@@ -168,7 +169,8 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };
     const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
-    for (int i = 0; i < 4; ++i) l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
+    for (int i = 0; i < 4; ++i)
+        l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
     put(Control::LeftHanded, slot(0) + Vec2(right - 100, 0), {200, kRow});
     put(Control::Haptics, slot(1) + Vec2(right - 100, 0), {200, kRow});
     put(Control::FrameCap60, slot(2) + Vec2(right - 70, 0), {140, kRow});
@@ -254,8 +256,8 @@ bool SettingsScreen::PointerUp(Vec2 p, Vec2 screen, int64_t id) {
     return true;
 }
 
-void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
-                           int64_t id) {
+void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen,
+                           bool touch, int64_t id) {
     bool mine = false;
     switch (change) {
         case PointerChange::Down:
@@ -295,7 +297,8 @@ void SettingsScreen::AddGear(DrawList& list, Vec2 screen) const {
     const Vec2 c = b.center;
     const float s = gearSize;
     const Color ink{1, 1, 1, press_ == Control::Gear ? 1.0f : 0.92f};
-    list.AddRect({c, b.size, {0.05f, 0.06f, 0.1f, press_ == Control::Gear ? 0.75f : 0.45f}, 1.0f, s * 0.22f, false});
+    list.AddRect(
+        {c, b.size, {0.05f, 0.06f, 0.1f, press_ == Control::Gear ? 0.75f : 0.45f}, 1.0f, s * 0.22f, false});
     // A cog from what the UI has: a disc, four square teeth on two bars, four round ones between.
     list.AddRect({c, Vec2(s * 0.66f, s * 0.15f), ink, 1.0f, s * 0.03f, false});
     list.AddRect({c, Vec2(s * 0.15f, s * 0.66f), ink, 1.0f, s * 0.03f, false});
@@ -320,19 +323,20 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddText({l.title, 60 * k, "Settings", kInk, TextAlign::Center});
 
     const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Sound volume"};
-    for (size_t i = 0; i < l.labels.size(); ++i) list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
+    for (size_t i = 0; i < l.labels.size(); ++i)
+        list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
 
     // On/off switches: a track with the knob at the "on" end, the state written beside it.
-    for (const auto& [c, on] : {std::pair{Control::LeftHanded, values_.leftHanded},
-                                std::pair{Control::Haptics, values_.haptics}}) {
+    for (const auto& [c, on] :
+         {std::pair{Control::LeftHanded, values_.leftHanded}, std::pair{Control::Haptics, values_.haptics}}) {
         const Box& b = l[c];
         const Vec2 track(b.size.x * 0.9f, b.size.y * 0.72f);
         list.AddRect({b.center, track, shade(c, on ? kAccent : kControl), 1.0f, track.y * 0.5f, false});
         const float knob = track.y * 0.8f;
         const float travel = (track.x - track.y) * 0.5f;
         list.AddRect({b.center + Vec2(on ? travel : -travel, 0), Vec2(knob), kInk, 1.0f, 0.0f, true});
-        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k, on ? "On" : "Off", kInk,
-                      TextAlign::Center});
+        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k, on ? "On" : "Off",
+                      kInk, TextAlign::Center});
     }
 
     for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {

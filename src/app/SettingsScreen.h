@@ -30,7 +30,8 @@ struct SettingsValues {
 
 // The entries as the settings file holds them; a value the game does not know is named once
 // through `log` and its default used, and the file is left as it is.
-SettingsValues ReadSettingsValues(const Settings& settings, const std::function<void(const std::string&)>& log);
+SettingsValues ReadSettingsValues(const Settings& settings,
+                                  const std::function<void(const std::string&)>& log);
 
 class SettingsScreen {
   public:

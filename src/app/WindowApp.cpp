@@ -107,7 +107,7 @@ int RunWindow(const Options& o) {
     wo.width = o.width;
     wo.height = o.height;
     wo.hidden = screenshot;
-    wo.needsDisplay = !tool;  // only the tools may draw where nobody sees
+    wo.needsDisplay = !tool;        // only the tools may draw where nobody sees
     wo.fitToDisplay = !screenshot;  // a picture has the size asked for, whatever the display
     wo.vsync = o.benchFrames == 0;
     if (!window.Create(wo, why)) {

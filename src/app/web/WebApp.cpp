@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/Session.h"
+#include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
@@ -75,17 +75,6 @@ void ScaleUi(DrawList& list, float scale) {
             item.rect.cornerRadius *= scale;
         }
     }
-}
-
-// A setting with a few allowed values; anything else is named once and the default used.
-int ReadChoice(const Settings& settings, const std::string& key, int fallback,
-               std::initializer_list<int> allowed) {
-    if (!settings.HasKey(key)) return fallback;
-    const int value = settings.GetInt(key, fallback);
-    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
-    std::fprintf(stderr, "coil: settings: \"%s\" is %d, not one the game knows; using %d\n", key.c_str(),
-                 value, fallback);
-    return fallback;
 }
 
 // Where every snake's parts are, bit for bit: equal for equal play, whatever ran the jobs.
@@ -193,17 +182,13 @@ void WebApp::Start() {
         return;
     }
     Engine& engine = session_->engine();
-    Settings& settings = session_->settings();
-    haptics_.enabled = ReadChoice(settings, "haptics", 1, {0, 1}) != 0;
     engine.haptics = &haptics_;
-    frameCap_ = ReadChoice(settings, "frameCap", 60, {30, 60});
-    // A 30 fps cap shows every other display frame.
-    if (frameCap_ == 30 && options_.benchFrames == 0) emscripten_set_main_loop_timing(EM_TIMING_RAF, 2);
     dataStep_ = engine.time().fixedDeltaTime;
     pacing_ = FramePacing{dataStep_, 0, 0.0f};
-
     router_ = std::make_unique<PointerRouter>(engine);
-    router_->leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}) != 0;
+    settingsScreen_ = std::make_unique<SettingsScreen>(engine, session_->settings(), pause_);
+    ApplySettings(settingsScreen_->values());
+    settingsScreen_->onChanged = [this](const SettingsValues& v) { ApplySettings(v); };
     if (options_.benchFrames > 0) {
         pilot_ = std::make_unique<Autopilot>(engine);
         pilot_->tapRetry = true;
@@ -216,36 +201,51 @@ void WebApp::Start() {
                 storage_.Persistent() ? "kept in IndexedDB" : "in memory only");
 }
 
+// At start and at every change on the settings screen.
+void WebApp::ApplySettings(const SettingsValues& v) {
+    haptics_.enabled = v.haptics;
+    router_->leftHanded = v.leftHanded;
+    if (v.frameCap == frameCap_ || options_.benchFrames > 0) return;
+    frameCap_ = v.frameCap;
+    // A 30 fps cap shows every other display frame.
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, frameCap_ == 30 ? 2 : 1);
+    if (displayHz_ > 0) {
+        pacing_ = PaceFor(displayHz_, frameCap_, dataStep_);
+        session_->engine().time().fixedDeltaTime = pacing_.fixedStep;
+    }
+    intervals_.clear();  // spacing measured under the old cap would mislead
+}
+
 // Browsers do not tell the display's refresh rate; the first frames' spacing does. The fixed
 // step then follows it as in the desktop window (FramePacing.h).
 void WebApp::FollowRefreshRate(double nowMs) {
     constexpr size_t kSamples = 30;
-    if (intervals_.size() >= kSamples || lastMs_ < 0) return;
+    if (displayHz_ > 0 || intervals_.size() >= kSamples || lastMs_ < 0) return;
     intervals_.push_back(nowMs - lastMs_);
     if (intervals_.size() < kSamples) return;
     const double spacing = Median(intervals_);
     if (!(spacing > 0)) return;
     const int framesPerTick = frameCap_ == 30 ? 2 : 1;
-    const int hz = static_cast<int>(std::lround(1000.0 / spacing)) * framesPerTick;
+    const int hz = displayHz_ = static_cast<int>(std::lround(1000.0 / spacing)) * framesPerTick;
     pacing_ = PaceFor(hz, frameCap_, dataStep_);
     session_->engine().time().fixedDeltaTime = pacing_.fixedStep;
 }
 
 void WebApp::Play(double nowMs) {
-    Engine& engine = session_->engine();
     WindowEvents ev;
     window_.PollEvents(ev);
     if (ev.resized) FitUi();
     if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
     if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
-    if (ev.backPressed) pause_.Toggle();
+    if (ev.backPressed) settingsScreen_->Back();
     for (const PointerEvent& p : ev.pointers) {
         const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
                                      : p.phase == PointerPhase::Move ? PointerChange::Move
                                                                      : PointerChange::Up;
-        pause_.Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
+        settingsScreen_->Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
     }
-    if (pause_.paused()) router_->Cancel();  // focus or Escape may have paused with no pointer event
+    // Focus or Escape may have paused with no pointer event.
+    if (pause_.paused() || settingsScreen_->open()) router_->Cancel();
     router_->SetKeyAxes(ev.keyAxes);
     router_->SetPadAxes(ev.stickAxes);
 
@@ -253,9 +253,9 @@ void WebApp::Play(double nowMs) {
     // A hidden tab gets no frames; the first one back must not count the time away.
     const double dtMs = lastMs_ < 0 ? 0.0 : std::clamp(nowMs - lastMs_, 0.0, 250.0);
     lastMs_ = nowMs;
-    if (!pause_.paused()) router_->Apply();
+    if (!pause_.paused() && !settingsScreen_->open()) router_->Apply();
     const double t0 = emscripten_get_now();
-    const bool advanced = pause_.Advance(engine, pacing_.Snap(static_cast<float>(dtMs / 1000.0)));
+    const bool advanced = settingsScreen_->Advance(pacing_.Snap(static_cast<float>(dtMs / 1000.0)));
     const double t1 = emscripten_get_now();
     Draw();
     if (advanced) times_.Add(t1 - t0, emscripten_get_now() - t1);
@@ -270,7 +270,7 @@ void WebApp::FitUi() {
 
 void WebApp::Draw() {
     BuildDrawList(session_->engine(), list_);
-    pause_.AddUi(list_, logical_);
+    settingsScreen_->AddUi(list_, logical_);
     ScaleUi(list_, uiScale_);
     if (window_.ContextLost()) return;
     const glm::ivec2 drawable = window_.DrawableSize();
@@ -331,8 +331,14 @@ std::string WebApp::StateJson() const {
     Engine& engine = session_->engine();
     state["fixedDeltaTime"] = engine.time().fixedDeltaTime;
     state["checksum"] = PositionChecksum();
+    const SettingsValues& chosen = settingsScreen_->values();
     state["settings"] = {{"reachedScore", session_->settings().GetInt("reachedScore", 0)},
-                         {"tutorialCompleted", session_->settings().GetInt("tutorialCompleted", 0)}};
+                         {"tutorialCompleted", session_->settings().GetInt("tutorialCompleted", 0)},
+                         {"leftHanded", chosen.leftHanded ? 1 : 0},
+                         {"haptics", chosen.haptics ? 1 : 0},
+                         {"frameCap", chosen.frameCap},
+                         {"volume", chosen.volume}};
+    state["settingsOpen"] = settingsScreen_->open();
     if (const Player* player = engine.FindObjectOfType<Player>()) {
         state["started"] = true;
         state["score"] = player->finalScore();
@@ -363,6 +369,28 @@ std::string WebApp::StateJson() const {
                                     {"y", css.y - centre.y},
                                     {"width", size.x},
                                     {"height", size.y}});
+    }
+    // The host's own controls, which draw over the game's and take taps first.
+    const auto host = [&](const char* operation, const SettingsScreen::Box& box) {
+        state["buttons"].push_back({{"type", "SettingsScreen"},
+                                    {"operation", operation},
+                                    {"x", box.center.x * toCss},
+                                    {"y", css.y - box.center.y * toCss},
+                                    {"width", box.size.x * toCss},
+                                    {"height", box.size.y * toCss}});
+    };
+    if (settingsScreen_->GearShown()) host("Open", settingsScreen_->GearBox(logical_));
+    if (pause_.paused() && !settingsScreen_->open())
+        host("OpenFromPause", {pause_.SettingsButtonCenter(logical_), pause_.settingsButtonSize});
+    if (settingsScreen_->open()) {
+        using C = SettingsScreen::Control;
+        const SettingsScreen::Layout layout = settingsScreen_->LayoutFor(logical_);
+        for (const auto& [control, name] :
+             {std::pair{C::LeftHanded, "LeftHanded"}, std::pair{C::Haptics, "Haptics"},
+              std::pair{C::FrameCap30, "FrameCap30"}, std::pair{C::FrameCap60, "FrameCap60"},
+              std::pair{C::VolumeDown, "VolumeDown"}, std::pair{C::VolumeBar, "VolumeBar"},
+              std::pair{C::VolumeUp, "VolumeUp"}, std::pair{C::Done, "Done"}})
+            host(name, layout[control]);
     }
     return state.dump();
 }

@@ -19,6 +19,8 @@ namespace coil {
 class Autopilot;
 class PointerRouter;
 class Session;
+class SettingsScreen;
+struct SettingsValues;
 
 // Per-frame CPU times of the last `capacity` frames: game logic, and draw-list building plus
 // GL submission, as the desktop build's --bench-frames reports them.
@@ -61,6 +63,7 @@ class WebApp {
     void FitUi();
     void Fail(const std::string& why);
     void FollowRefreshRate(double nowMs);
+    void ApplySettings(const SettingsValues& values);
 
     Options options_;
     WebStorage storage_;
@@ -71,6 +74,7 @@ class WebApp {
     std::unique_ptr<Autopilot> pilot_;
     DrawList list_;
     PauseControl pause_;
+    std::unique_ptr<SettingsScreen> settingsScreen_;  // in front of pause_
     FramePacing pacing_;
     float dataStep_ = 0.02f;  // the game data's fixed step, before pacing changes it
     int frameCap_ = 60;
@@ -78,6 +82,7 @@ class WebApp {
     glm::vec2 logical_{720, 1280};
     double lastMs_ = -1.0;
     std::vector<double> intervals_;  // first frames' spacing, to find the display's rate
+    int displayHz_ = 0;              // found from them; 0 until then
     FrameTimes times_{600};
     int benchRun_ = 0;
     bool benchDone_ = false;

@@ -18,8 +18,8 @@ constexpr int kFastFramesBeforePacing = 20;
 
 // Drivers that open "windows" nobody can see.
 bool ShowsNothing(const char* driver) {
-    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
-           SDL_strcasecmp(driver, "evdev") == 0;
+    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 ||
+           SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "evdev") == 0;
 }
 
 // SDL's own order of video drivers less those that show nothing. Wayland is left out when
@@ -148,7 +148,8 @@ bool SdlWindow::Create(const WindowOptions& options, std::string& error) {
         return false;
     }
     // A driver named in SDL_VIDEODRIVER still wins over this list.
-    if (options.needsDisplay) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str(), SDL_HINT_DEFAULT);
+    if (options.needsDisplay)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str(), SDL_HINT_DEFAULT);
     const int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (options.needsDisplay) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (initialized != 0) {
