@@ -1,5 +1,6 @@
 // Runs the game itself for seeded screenshots and reads the pictures back: a match must show
-// ground, snakes and the HUD, and the end screen after a forced death its goal text.
+// ground, snakes and the HUD, the end screen after a forced death its goal text, and the
+// settings screen the values saved.
 // Skipped where no display can be opened.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -173,6 +174,36 @@ TEST_F(ScreenshotSmokeTest, TheEndScreenAfterAForcedDeathShowsTheGoal) {
     // "Game over" in white above it, and the retry button's white label below.
     EXPECT_GE(p.Count(200, 455, 520, 505, NearWhite), 400);
     EXPECT_GE(p.Count(280, 815, 440, 865, NearWhite), 200);
+}
+
+// The settings screen's accent (0.30, 0.78, 0.50): switches that are on, the chosen cap, Done.
+bool Accent(Picture::Rgb c) {
+    return c.g >= 170 && c.r >= 50 && c.r <= 110 && c.b >= 100 && c.b <= 160;
+}
+
+TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame) {
+    WriteSettings(R"("tutorialCompleted": 1, "leftHanded": 1, "haptics": 0, "frameCap": 30, "volume": 40)");
+    const Picture p = Shoot("settings.png", "--after 0.5 --seed 2 --open-settings");
+    ASSERT_EQ(p.width, kWidth);
+    ASSERT_EQ(p.height, kHeight);
+    // One column at 720 x 1280: title, then rows about 152 pixels apart from y 320, Done at 1092.
+    const int title = p.Count(230, 150, 490, 210, NearWhite);
+    const int leftHanded = p.Count(480, 280, 670, 360, Accent);
+    const int vibration = p.Count(480, 432, 670, 512, Accent);
+    const int cap30 = p.Count(385, 570, 520, 680, Accent), cap60 = p.Count(535, 570, 670, 680, Accent);
+    const int value = p.Count(590, 757, 670, 797, NearWhite);
+    const int done = p.Count(180, 1040, 540, 1145, Accent);
+    const int outside = p.Count(0, 0, p.width, 85, Accent) + p.Count(0, 1195, p.width, p.height, Accent);
+    std::printf("title %d, left-handed %d, vibration %d, 30 %d, 60 %d, value %d, done %d, outside %d\n",
+                title, leftHanded, vibration, cap30, cap60, value, done, outside);
+    EXPECT_GE(title, 1000) << "\"Settings\"";
+    EXPECT_GE(leftHanded, 4000) << "left-handed is on";
+    EXPECT_LT(vibration, 200) << "vibration is off";
+    EXPECT_GE(cap30, 8000) << "30 is the chosen cap";
+    EXPECT_LT(cap60, 200);
+    EXPECT_GE(value, 200) << "the volume's figure";
+    EXPECT_GE(done, 25000) << "the Done button";
+    EXPECT_LT(outside, 50) << "the game around the panel is dimmed";
 }
 
 TEST_F(ScreenshotSmokeTest, AFrameCapOtherThan30Or60FallsBackTo60AndSaysSo) {
