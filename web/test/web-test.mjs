@@ -1,7 +1,8 @@
 // Plays the browser build in headless Chromium on a phone-sized touch screen, the way a
 // person would: taps through the first-run tutorial, taps start, drags the floating joystick
 // and checks from the page's own state that the snake turned; then checks that progress
-// survives a reload, that a damaged settings file is kept aside, that mouse and keys steer,
+// survives a reload, that the settings screen saves what is tapped on it, that a damaged
+// settings file is kept aside, that mouse and keys steer,
 // that the canvas follows rotation, that threaded and single-threaded builds play the same
 // match bit for bit, and reports the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
@@ -302,6 +303,40 @@ async function main() {
     check(JSON.stringify(s.settings) === JSON.stringify(saved) &&
       (saved.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
       "progress survives a reload", `${JSON.stringify(s.settings)}, tutorial ${saved.tutorialCompleted ? "done" : "not finished in the run"}`);
+
+    // The settings screen from the start screen's gear: what is tapped there is saved at once and
+    // outlives a reload; Done closes it without starting a run.
+    // The gear shows with the start control, so a tutorial stage that hides it is tapped away first.
+    const host = (now, operation) => now.buttons.find((b) => b.type === "SettingsScreen" && b.operation === operation);
+    for (let i = 0; i < 6 && !host(s, "Open") && pointOn(s, "MonoTutorial"); i++) {
+      await tap(page, pointOn(s, "MonoTutorial"));
+      await sleep(300);
+      s = await state(page);
+    }
+    const gear = host(s, "Open");
+    if (check(gear !== undefined && gear.width >= 48 && gear.height >= 48, "the start screen has a settings gear",
+      gear ? `${gear.width.toFixed(0)}x${gear.height.toFixed(0)} CSS px` : "none")) {
+      await tap(page, gear);
+      const opened = await waitFor(page, () => Module.coilState().settingsOpen, "the settings screen", 3000);
+      s = await state(page);
+      const controls = s.buttons.filter((b) => b.type === "SettingsScreen");
+      const small = controls.filter((b) => b.width < 48 || b.height < 48).map((b) => b.operation);
+      check(opened && controls.length === 8 && small.length === 0, "the gear opens the settings screen, every control 48 CSS px or more",
+        small.length ? `too small: ${small.join(", ")}` : `${controls.length} controls`);
+      for (const operation of ["LeftHanded", "FrameCap30", "VolumeDown"]) if (host(s, operation)) await tap(page, host(s, operation));
+      await waitFor(page, () => Module.coilState().settings.volume === 70, "", 3000);
+      if (host(s, "Done")) await tap(page, host(s, "Done"));
+      await waitFor(page, () => !Module.coilState().settingsOpen, "", 3000);
+      const chosen = await state(page);
+      const expected = (x) => x.leftHanded === 1 && x.frameCap === 30 && x.volume === 70 && x.haptics === 1;
+      check(expected(chosen.settings) && !chosen.settingsOpen && !chosen.started,
+        "the settings screen saves each tap and Done closes it without starting a run", JSON.stringify(chosen.settings));
+      await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000);
+      await page.reload();
+      await waitFor(page, () => Module.coilState && Module.coilState().ready, "the game after a reload", 30000);
+      s = await state(page);
+      check(expected(s.settings), "the settings outlive a reload", JSON.stringify(s.settings));
+    }
 
     // Mouse and keys: click what is up (a tutorial stage, the start control) until a snake runs,
     // then hold arrow keys.
