@@ -49,7 +49,7 @@ std::string Usage() {
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
-           "  --open-settings        testing aid: the screenshot shows the settings screen open\n"
+           "  --open-settings        testing aid: start with the settings screen open (window and screenshot)\n"
            "  --help                 this text\n";
 }
 

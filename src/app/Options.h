@@ -26,7 +26,7 @@ struct Options {
     int benchFrames = 0;
     int workers = 0;  // job worker threads; 0 = all cores
     float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
-    bool openSettings = false;   // testing aid: the screenshot shows the settings screen
+    bool openSettings = false;   // testing aid: start with the settings screen open
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.

@@ -6,6 +6,7 @@
 
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
+#include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"
 
 namespace coil {
@@ -100,6 +101,8 @@ void SettingsScreen::SetHaptics(bool on) {
     values_.haptics = on;
     settings_.SetInt("haptics", on ? 1 : 0);
     Changed();
+    // Turned on, it answers at once, so the player knows what the switch does.
+    if (on && engine_.haptics != nullptr) engine_.haptics->Play(HapticPreset::LightImpact);
 }
 
 void SettingsScreen::SetFrameCap(int fps) {

@@ -141,6 +141,7 @@ int RunWindow(const Options& o) {
     };
     apply(host.values());
     host.onChanged = apply;
+    if (o.openSettings) host.Open();
     PlayerKiller killer(o.killPlayerAt);
 
     DrawList list;
@@ -161,7 +162,6 @@ int RunWindow(const Options& o) {
                 killer.BeforeFrame(engine);
                 engine.Frame(dt);
             }
-            if (o.openSettings) host.Open();
             DrawFrame(window, engine, list, host, ui, drawable);
             if (!window.Screenshot(o.screenshot, why)) {
                 std::fprintf(stderr, "coil: %s\n", why.c_str());
