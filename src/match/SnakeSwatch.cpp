@@ -46,6 +46,7 @@ void SnakeSwatch::Fields(FieldVisitor& v) {
     v.Field("lockMark", lockMark);
     v.Field("lockText", lockText);
     v.Field("highlight", highlight);
+    v.Field("title", title);
     v.Field("message", message);
     v.Field("lockedAlpha", lockedAlpha, {0.0f, 1.0f});
 }
@@ -96,7 +97,10 @@ void SnakeSwatch::Tap() {
         if (Label* l = message.get()) l->SetText("Reach " + std::to_string(pointCount_) + " to unlock");
         return;
     }
-    if (SnakeChoiceButton* c = choice.get()) c->ChooseSnake();
+    SnakeChoiceButton* c = choice.get();
+    if (c == nullptr) return;
+    c->ChooseSnake();
+    if (Label* l = message.get(); l != nullptr && title) l->SetText("Playing as " + title->text);
 }
 
 }  // namespace coil

@@ -2,7 +2,8 @@
 // The look of one snake on the choice panel: its parts drawn in the snake's own colours, dimmed
 // with a lock and the length that unlocks it while the best length is below it, and a highlight
 // on the snake a tap on the start control would give. Its button calls Tap: an open snake is
-// chosen (SnakeChoiceButton), a locked one says what unlocks it on the panel's message line.
+// chosen (SnakeChoiceButton) and named on the message line, which outlives the panel; a locked
+// one says there what unlocks it.
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,8 @@ class SnakeSwatch : public ComponentT<SnakeSwatch> {
     Ref<GameObject> lockMark;            // shown while locked
     Ref<Label> lockText;                 // the length that unlocks it
     Ref<GameObject> highlight;           // shown on the snake a start would give
-    Ref<Label> message;                  // the panel's line for "Reach 500 to unlock"
+    Ref<Label> title;                    // the snake's name under its swatch
+    Ref<Label> message;                  // "Reach 500 to unlock", "Playing as Mint"
     float lockedAlpha = 0.35f;           // the parts' opacity while locked
 
     void Fields(FieldVisitor& v) override;

@@ -217,6 +217,7 @@ TEST(StartScreen, SwatchesShowLocksAndThePickAndALockedTapSaysWhatUnlocksIt) {
     s.Frames(1);
     EXPECT_EQ(ForcedSnake(s), "SnakeOcean");
     EXPECT_EQ(s.Find("ChoicePanel"), nullptr);
+    EXPECT_EQ(s.Text("Message"), "Playing as Ocean") << "the choice is still told once the panel is gone";
 }
 
 }  // namespace

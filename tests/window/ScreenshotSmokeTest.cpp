@@ -171,8 +171,8 @@ TEST_F(ScreenshotSmokeTest, TheEndScreenAfterAForcedDeathShowsTheGoal) {
     EXPECT_GE(goal, 500);
     EXPECT_LT(elsewhere, goal / 4) << "the rest of the end screen is dimmed";
     // "Game over" in white at the top of the screen's block, and the retry button's white label below.
-    EXPECT_GE(p.Count(200, 285, 520, 335, NearWhite), 400);
-    EXPECT_GE(p.Count(280, 865, 440, 915, NearWhite), 200);
+    EXPECT_GE(p.Count(200, 315, 520, 365, NearWhite), 400);
+    EXPECT_GE(p.Count(280, 845, 440, 895, NearWhite), 200);
 }
 
 TEST_F(ScreenshotSmokeTest, AFrameCapOtherThan30Or60FallsBackTo60AndSaysSo) {
