@@ -34,16 +34,20 @@ void EndScreenFacts::Show(const DeathScreen& s) {
     const int32_t bestNow = settings != nullptr ? settings->GetInt("reachedScore", 0) : score;
 
     Write(length, "Length " + std::to_string(score));
-    Write(best, score > facts.bestBefore && score >= bestNow ? "New best!" : "Best " + std::to_string(bestNow));
-    Write(rank, facts.rank > 0 ? "Rank #" + std::to_string(facts.rank) + " of " + std::to_string(facts.snakeCount)
-                               : std::string());
+    Write(best,
+          score > facts.bestBefore && score >= bestNow ? "New best!" : "Best " + std::to_string(bestNow));
+    Write(rank, facts.rank > 0
+                    ? "Rank #" + std::to_string(facts.rank) + " of " + std::to_string(facts.snakeCount)
+                    : std::string());
     if (!facts.died)
         Write(cause, std::string());
     else if (facts.wall)
         Write(cause, "You hit the wall");
     else
-        Write(cause, facts.killerName.empty() ? "You ran into another snake" : "You ran into " + facts.killerName);
-    Write(progress, s.goal > 0 ? std::to_string(score) + " / " + std::to_string(s.goal) : std::to_string(score));
+        Write(cause,
+              facts.killerName.empty() ? "You ran into another snake" : "You ran into " + facts.killerName);
+    Write(progress,
+          s.goal > 0 ? std::to_string(score) + " / " + std::to_string(s.goal) : std::to_string(score));
 }
 
 }  // namespace coil

@@ -29,7 +29,8 @@ void LeaderBoard::LateUpdate() {
         if (line == nullptr) continue;
         Label* name = line->nameField.get();
         Label* score = line->scoreField.get();
-        const bool blank = (name == nullptr || name->text.empty()) && (score == nullptr || score->text == "0");
+        const bool blank =
+            (name == nullptr || name->text.empty()) && (score == nullptr || score->text == "0");
         if (name != nullptr) name->hidden = blank;
         if (score != nullptr) score->hidden = blank;
     }

@@ -42,10 +42,10 @@ class Player : public ComponentT<Player> {
     // What the end screen tells about the death, taken as it happened.
     struct DeathFacts {
         bool died = false;
-        int rank = 0;         // among all snakes on the field, 1 for the longest
-        int snakeCount = 0;   // snakes on the field, the player's included
+        int rank = 0;            // among all snakes on the field, 1 for the longest
+        int snakeCount = 0;      // snakes on the field, the player's included
         int32_t bestBefore = 0;  // "reachedScore" before this run
-        bool wall = true;     // false: ran into another snake's body
+        bool wall = true;        // false: ran into another snake's body
         std::string killerName;  // that snake's name, as its label showed it
     };
     const DeathFacts& deathFacts() const { return facts_; }

@@ -28,11 +28,13 @@ struct Look {
 
 Look LookOf(TemplateRef tpl) {
     Look look;
-    const Snake* snake = tpl != nullptr && tpl->root() != nullptr ? tpl->root()->GetComponent<Snake>() : nullptr;
+    const Snake* snake =
+        tpl != nullptr && tpl->root() != nullptr ? tpl->root()->GetComponent<Snake>() : nullptr;
     if (snake == nullptr) return look;
     if (const MeshRenderer* m = RendererOf(snake->head.get())) look.head = m->color;
     if (snake->bodyTemplate != nullptr && snake->bodyTemplate->root() != nullptr)
-        if (const MeshRenderer* m = RendererOf(&snake->bodyTemplate->root()->transform())) look.body = m->color;
+        if (const MeshRenderer* m = RendererOf(&snake->bodyTemplate->root()->transform()))
+            look.body = m->color;
     look.tail = look.body;
     if (const MeshRenderer* m = RendererOf(snake->tail.get())) look.tail = m->color;
     return look;

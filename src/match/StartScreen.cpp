@@ -11,7 +11,8 @@ namespace coil {
 void StartScreen::Start() {
     const Settings* settings = engine().settings;
     const int best = settings != nullptr ? settings->GetInt("reachedScore", 0) : 0;
-    if (Label* l = this->best.get()) l->SetText(best > 0 ? "Best length: " + std::to_string(best) : std::string());
+    if (Label* l = this->best.get())
+        l->SetText(best > 0 ? "Best length: " + std::to_string(best) : std::string());
 }
 
 }  // namespace coil

@@ -49,7 +49,9 @@ TEST(TutorialTaps, TheStageControlTakesTapsOnlyWhileAStageShowsAndTheEndScreenCo
         Got got;
     };
     auto noStage = [](ShippedScene& s) { s.engine.FindObjectOfType<MonoTutorial>()->ClickFood(); };
-    auto leaderboardStage = [](ShippedScene& s) { s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage(); };
+    auto leaderboardStage = [](ShippedScene& s) {
+        s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
+    };
     auto endScreenOverAStage = [](ShippedScene& s) {
         s.engine.FindObjectOfType<DeathScreen>(true)->Activate(120);
         s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
@@ -119,9 +121,10 @@ struct EndedRun {
         // Counted here by hand: longer snakes, and equal ones that registered first.
         const auto& all = LeaderBoard::snakes();
         const auto self = std::find(all.begin(), all.end(), snake);
-        rank = 1 + static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Snake* o) {
-                   return o->score > score || (o->score == score && std::find(all.begin(), all.end(), o) < self);
-               }));
+        rank =
+            1 + static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Snake* o) {
+                return o->score > score || (o->score == score && std::find(all.begin(), all.end(), o) < self);
+            }));
         Snake* killer = nullptr;
         if (byBot) {
             killer = BotsOptimizer::Bots.front()->snakeInstance.get();
@@ -165,7 +168,8 @@ TEST(EndScreenFacts, TellLengthBestRankWhatEndedTheRunAndTheGoalAsNumbers) {
         }
         EXPECT_EQ(s.Text("EndLength"), "Length " + std::to_string(run.score));
         EXPECT_EQ(s.Text("EndBest"), c.best);
-        EXPECT_EQ(s.Text("EndRank"), "Rank #" + std::to_string(run.rank) + " of " + std::to_string(run.count));
+        EXPECT_EQ(s.Text("EndRank"),
+                  "Rank #" + std::to_string(run.rank) + " of " + std::to_string(run.count));
         EXPECT_EQ(s.Text("EndCause"), c.byBot ? "You ran into " + run.killerName : "You hit the wall");
         EXPECT_EQ(s.Text("EndProgress"), std::to_string(run.score) + " / 500");
         EXPECT_EQ(s.Text("Goal"), "Reach 500") << "the goal itself is the screen's own";
@@ -181,8 +185,14 @@ TEST(StartScreen, SwatchesShowLocksAndThePickAndALockedTapSaysWhatUnlocksIt) {
     };
     const std::vector<Case> cases = {
         {R"({"tutorialCompleted": 1})", "", {false, true, true, true}, "ChooseMint"},
-        {R"({"tutorialCompleted": 1, "reachedScore": 600})", "Best length: 600", {false, false, true, true}, "ChooseOcean"},
-        {R"({"tutorialCompleted": 1, "reachedScore": 7000})", "Best length: 7000", {false, false, false, false}, "ChooseRoyal"},
+        {R"({"tutorialCompleted": 1, "reachedScore": 600})",
+         "Best length: 600",
+         {false, false, true, true},
+         "ChooseOcean"},
+        {R"({"tutorialCompleted": 1, "reachedScore": 7000})",
+         "Best length: 7000",
+         {false, false, false, false},
+         "ChooseRoyal"},
     };
     const std::vector<std::string> swatches = {"ChooseMint", "ChooseOcean", "ChooseEmber", "ChooseRoyal"};
     const std::vector<std::string> unlocks = {"0", "500", "2500", "7000"};

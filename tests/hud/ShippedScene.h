@@ -26,13 +26,15 @@ class ShippedScene {
     // `settingsJson` is the "values" object of the settings file; {} for a first run.
     explicit ShippedScene(const std::string& settingsJson = "{}", int bots = 6) {
         HudWorld::ResetShared();
-        std::ofstream(folder_.path / "settings.json") << R"({"version": 1, "values": )" << settingsJson << "}";
+        std::ofstream(folder_.path / "settings.json")
+            << R"({"version": 1, "values": )" << settingsJson << "}";
         settings_ = std::make_unique<Settings>(folder_.path / "settings.json", [](const std::string&) {});
         engine.settings = settings_.get();
         engine.log = [](const std::string&) {};
         engine.screenSize = {720, 1280};
         engine.random().Seed(7);
-        data_ = GameData::Load(engine, std::filesystem::path(COIL_ASSET_DIR) / "game.json", GameOverrides{bots, 60});
+        data_ = GameData::Load(engine, std::filesystem::path(COIL_ASSET_DIR) / "game.json",
+                               GameOverrides{bots, 60});
         engine.LoadSceneNow(GameData::kSceneName);
         Frames(2);
     }

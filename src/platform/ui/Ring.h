@@ -6,7 +6,7 @@
 namespace coil {
 
 class Ring : public ComponentT<Ring> {
-public:
+  public:
     static constexpr const char* kTypeName = "Ring";
 
     Color color;

@@ -13,7 +13,7 @@ namespace coil {
 class Label;
 
 class TextBox : public ComponentT<TextBox> {
-public:
+  public:
     static constexpr const char* kTypeName = "TextBox";
 
     float maxWidth = 600.0f;  // pixels of the canvas

@@ -64,7 +64,8 @@ const TextMetrics& TextMetrics::Default() {
 
 TextMetrics::TextMetrics() {
     stbtt_fontinfo font;
-    if (coilFontDataSize < 12 || stbtt_InitFont(&font, coilFontData, stbtt_GetFontOffsetForIndex(coilFontData, 0)) == 0)
+    if (coilFontDataSize < 12 ||
+        stbtt_InitFont(&font, coilFontData, stbtt_GetFontOffsetForIndex(coilFontData, 0)) == 0)
         return;  // ok() is false; widths then fall back to half a line per character
     // Line units: the renderer scales the font so that ascent - descent is one line height.
     const float scale = stbtt_ScaleForPixelHeight(&font, 1.0f);
@@ -82,7 +83,8 @@ TextMetrics::TextMetrics() {
     for (int a = 0; a < kAsciiCount; ++a)
         for (int b = 0; b < kAsciiCount; ++b)
             asciiKerning_[static_cast<size_t>(a * kAsciiCount + b)] =
-                static_cast<float>(stbtt_GetCodepointKernAdvance(&font, a + kAsciiFirst, b + kAsciiFirst)) * scale;
+                static_cast<float>(stbtt_GetCodepointKernAdvance(&font, a + kAsciiFirst, b + kAsciiFirst)) *
+                scale;
 }
 
 float TextMetrics::LineWidth(std::string_view line) const {
@@ -96,7 +98,8 @@ float TextMetrics::LineWidth(std::string_view line) const {
         }
         const bool ascii = cp >= kAsciiFirst && cp <= kAsciiLast;
         if (ascii && previous >= 0)
-            pen += asciiKerning_[static_cast<size_t>(previous * kAsciiCount + static_cast<int>(cp) - kAsciiFirst)];
+            pen += asciiKerning_[static_cast<size_t>(previous * kAsciiCount + static_cast<int>(cp) -
+                                                     kAsciiFirst)];
         pen += cp < kMeasured ? advance_[cp] : fallback_;
         previous = ascii ? static_cast<int>(cp) - kAsciiFirst : -1;
     }

@@ -6,7 +6,7 @@
 namespace coil {
 
 class Triangle : public ComponentT<Triangle> {
-public:
+  public:
     static constexpr const char* kTypeName = "Triangle";
 
     Color color;
