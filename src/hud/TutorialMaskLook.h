@@ -17,7 +17,7 @@ class TutorialMaskLook : public ComponentT<TutorialMaskLook> {
 
     Ref<MonoTutorial> tutorial;
     Ref<Image> mask;  // the mask's image
-    Color killStageColor{1, 1, 1, 0.06f};
+    Color killStageColor{1, 1, 1, 0.04f};
 
     void Fields(FieldVisitor& v) override;
     void LateUpdate() override;

@@ -62,7 +62,7 @@ TEST(TutorialTaps, TheStageControlTakesTapsOnlyWhileAStageShowsAndTheEndScreenCo
         {"no stage, tap on the arena", noStage, "Prompt", Got::Started},
         {"leaderboard stage, tap on a colour", leaderboardStage, "ChooseMint", Got::Acknowledged},
         {"end screen over a stage, tap on Retry", endScreenOverAStage, "Retry", Got::Retried},
-        {"end screen over a stage, tap beside it", endScreenOverAStage, "Title", Got::Acknowledged},
+        {"end screen over a stage, tap beside Retry", endScreenOverAStage, "EndRank", Got::Acknowledged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
