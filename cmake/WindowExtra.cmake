@@ -1,6 +1,6 @@
-# Build-time pieces of the window back end: the GL loader and the embedded UI font.
-# Included from cmake/Window.cmake once coil_platform_sdl exists; also run as a script
-# (cmake -DINPUT=.. -DOUTPUT=.. -DSYMBOL=.. -P WindowExtra.cmake) to turn a file into a C array.
+# Build-time pieces of the window back end: the GL loader. Included from cmake/Window.cmake
+# once coil_platform_sdl exists; also run as a script (cmake -DINPUT=.. -DOUTPUT=.. -DSYMBOL=..
+# -P WindowExtra.cmake) to turn a file into a C array, as the embedded font (cmake/Font.cmake) is.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ ${INPUT} hex HEX)
@@ -23,11 +23,6 @@ if(NOT COIL_GLAD_EXECUTABLE)
   message(FATAL_ERROR "glad not found: install the Debian package python3-glad (it provides /usr/bin/glad)")
 endif()
 
-set(COIL_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "TrueType font embedded for UI and labels")
-if(NOT EXISTS ${COIL_FONT_FILE})
-  message(FATAL_ERROR "Font ${COIL_FONT_FILE} is missing: install the Debian package fonts-dejavu-core")
-endif()
-
 find_path(COIL_STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb)
 if(NOT COIL_STB_INCLUDE_DIR OR NOT EXISTS ${COIL_STB_INCLUDE_DIR}/stb_image_write.h)
   message(FATAL_ERROR "stb_truetype.h / stb_image_write.h not found: install the Debian package libstb-dev")
@@ -48,14 +43,6 @@ add_custom_command(
   COMMENT "Generating the glad GL 3.3 core / GLES 3.0 loader"
   VERBATIM)
 
-set(COIL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/CoilFontData.c)
-add_custom_command(
-  OUTPUT ${COIL_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${COIL_FONT_FILE} -DOUTPUT=${COIL_FONT_SOURCE} -DSYMBOL=coilFontData
-          -P ${CMAKE_CURRENT_LIST_FILE}
-  DEPENDS ${COIL_FONT_FILE} ${CMAKE_CURRENT_LIST_FILE}
-  COMMENT "Embedding ${COIL_FONT_FILE}"
-  VERBATIM)
-
-target_sources(coil_platform_sdl PRIVATE ${COIL_GLAD_OUTPUTS} ${COIL_FONT_SOURCE})
+# The font itself is embedded in the core (cmake/Font.cmake).
+target_sources(coil_platform_sdl PRIVATE ${COIL_GLAD_OUTPUTS})
 target_include_directories(coil_platform_sdl PRIVATE ${COIL_GLAD_DIR}/include ${COIL_STB_INCLUDE_DIR})

@@ -8,14 +8,19 @@
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/DeathScreen.h"
+#include "hud/EndScreenFacts.h"
 #include "hud/LeaderBoard.h"
 #include "hud/LeaderBoardLine.h"
 #include "hud/MonoTutorial.h"
 #include "hud/Name.h"
+#include "hud/PlayerRankRow.h"
 #include "hud/RetryButton.h"
 #include "hud/TapText.h"
+#include "hud/TutorialMaskLook.h"
 #include "match/Player.h"
 #include "match/SnakeChoiceButton.h"
+#include "match/SnakeSwatch.h"
+#include "match/StartScreen.h"
 #include "match/TapStart.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
@@ -29,6 +34,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Ring.h"
+#include "platform/ui/TextBox.h"
+#include "platform/ui/Triangle.h"
 #include "platform/ui/UiRect.h"
 #include "services/AnalyticsStarter.h"
 #include "services/SocialStarter.h"
@@ -55,6 +63,9 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<Image>();
     r.Register<Button>();
     r.Register<Joystick>();
+    r.Register<Ring>();
+    r.Register<Triangle>();
+    r.Register<TextBox>();
     // The game.
     r.Register<Grid>();
     r.Register<GridElement>();
@@ -70,14 +81,19 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<BotsOptimizer>();
     r.Register<TapStart>();
     r.Register<SnakeChoiceButton>();
+    r.Register<SnakeSwatch>();
+    r.Register<StartScreen>();
     r.Register<Player>();
     r.Register<LeaderBoard>();
     r.Register<LeaderBoardLine>();
+    r.Register<PlayerRankRow>();
     r.Register<DeathScreen>();
+    r.Register<EndScreenFacts>();
     r.Register<RetryButton>();
     r.Register<MonoTutorial>();
     r.Register<Name>();
     r.Register<TapText>();
+    r.Register<TutorialMaskLook>();
     r.Register<AnalyticsStarter>();
     r.Register<SocialStarter>();
 }

@@ -13,6 +13,29 @@ void LeaderBoard::Unregister(Snake* snake) {
     if (it != snakes_.end()) snakes_.erase(it);
 }
 
+int LeaderBoard::RankOf(const Snake* snake) {
+    const auto it = std::find(snakes_.begin(), snakes_.end(), snake);
+    if (snake == nullptr || it == snakes_.end()) return 0;
+    // Those above it: a higher score, or the same score registered earlier.
+    int above = 0;
+    for (auto other = snakes_.begin(); other != snakes_.end(); ++other)
+        if ((*other)->score > snake->score || ((*other)->score == snake->score && other < it)) ++above;
+    return above + 1;
+}
+
+void LeaderBoard::LateUpdate() {
+    for (const Ref<LeaderBoardLine>& r : lines_) {
+        LeaderBoardLine* line = r.get();
+        if (line == nullptr) continue;
+        Label* name = line->nameField.get();
+        Label* score = line->scoreField.get();
+        const bool blank =
+            (name == nullptr || name->text.empty()) && (score == nullptr || score->text == "0");
+        if (name != nullptr) name->hidden = blank;
+        if (score != nullptr) score->hidden = blank;
+    }
+}
+
 void LeaderBoard::Start() {
     // Snakes of an earlier match are gone; their entries left with them, this clears the rest.
     snakes_.clear();

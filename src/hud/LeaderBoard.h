@@ -22,9 +22,15 @@ class LeaderBoard : public ComponentT<LeaderBoard> {
     static void Unregister(Snake* snake);
     static const std::vector<Snake*>& snakes() { return snakes_; }
     static void ResetRegistry() { snakes_.clear(); }
+    // 1-based place of `snake` in the board's order (score, highest first; ties by registration),
+    // or 0 when it is not listed.
+    static int RankOf(const Snake* snake);
 
     void Start() override;
     void Update() override;  // refresh
+    // Rows that still hold the blank name and "0" of the start are not drawn; their labels keep
+    // what they hold.
+    void LateUpdate() override;
     const std::vector<Ref<LeaderBoardLine>>& lines() const { return lines_; }
 
   private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hud/DeathScreen.h"
+#include "hud/LeaderBoard.h"
 #include "match/InputActionsWrapper.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
@@ -94,6 +95,14 @@ void Player::OnSnakeDied() {
     Snake* snake = playerSnake.get();
     if (snake == nullptr) return;
     lastScore_ = snake->score;
+    facts_.died = true;
+    facts_.rank = LeaderBoard::RankOf(snake);
+    facts_.snakeCount = static_cast<int>(LeaderBoard::snakes().size());
+    if (const Snake* killer = snake->killedBy.get()) {
+        facts_.wall = false;
+        const Label* name = killer->nameField.get();
+        facts_.killerName = name != nullptr ? name->plainText() : std::string();
+    }
 
     // The camera stays where the head was: the anchor is never moved or removed.
     GameObject* anchor = engine().CreateGameObject("CameraAnchor");
@@ -107,6 +116,7 @@ void Player::OnSnakeDied() {
     Invoke("ActivateDeathScreen", kDeathScreenDelay);
 
     if (Settings* settings = engine().settings) {
+        facts_.bestBefore = settings->GetInt("reachedScore", 0);
         // Never lowered; a failed save keeps the value in memory and play goes on.
         if (lastScore_ > settings->GetInt("reachedScore", 0)) settings->SetInt("reachedScore", lastScore_);
     }

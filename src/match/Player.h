@@ -4,6 +4,7 @@
 // camera, records the best length and opens the end screen half a second later.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
@@ -38,10 +39,21 @@ class Player : public ComponentT<Player> {
 
     // The snake's last score, kept for the end screen after the snake is gone.
     int32_t finalScore() const { return lastScore_; }
+    // What the end screen tells about the death, taken as it happened.
+    struct DeathFacts {
+        bool died = false;
+        int rank = 0;            // among all snakes on the field, 1 for the longest
+        int snakeCount = 0;      // snakes on the field, the player's included
+        int32_t bestBefore = 0;  // "reachedScore" before this run
+        bool wall = true;        // false: ran into another snake's body
+        std::string killerName;  // that snake's name, as its label showed it
+    };
+    const DeathFacts& deathFacts() const { return facts_; }
     Transform* cameraAnchor() const { return anchor_.get(); }
 
   private:
     int32_t lastScore_ = 0;
+    DeathFacts facts_;
     Ref<Transform> anchor_;
     Event<int32_t>::Token scoreToken_ = 0;
     Event<>::Token diedToken_ = 0;

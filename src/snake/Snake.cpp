@@ -224,6 +224,7 @@ void Snake::Die(Snake* killer) {
     // Further contacts in the fixed steps left before the destruction find a corpse already left.
     if (dead_) return;
     dead_ = true;
+    killedBy = killer;
     died.Raise();
     LeaveCorpseFood();
     if (player || (killer != nullptr && killer->player)) {

@@ -61,6 +61,8 @@ public:
     TweenPtr MakePulseTween(Transform& part);
     // Once per life; killer may be null (the wall).
     void Die(Snake* killer);
+    // The snake whose body this one ran into, set as the death begins; none for the wall.
+    Ref<Snake> killedBy;
     void StopWiggling();
     bool dead() const { return dead_; }
 

@@ -252,6 +252,28 @@ TEST_F(WindowRenderTest, UiRectsFillCornersCirclesAndAlignedText) {
     EXPECT_EQ(light, 0) << "ui draws in list order";
 }
 
+TEST_F(WindowRenderTest, RingsAreHollowAndTrianglesPointUp) {
+    DrawList list;
+    list.clearColor = {0, 0, 0, 1};
+    UiRectItem ring{{100, 200}, {120, 120}, {0.9f, 0.1f, 0.1f, 1}};
+    ring.circle = true;
+    ring.ring = 10;
+    list.AddRect(ring);
+    UiRectItem triangle{{250, 200}, {100, 80}, {0.1f, 0.1f, 0.9f, 1}};
+    triangle.triangle = true;
+    list.AddRect(triangle);
+    RenderAndRead(list);
+
+    EXPECT_TRUE(IsRed(AtUi({100, 255})));
+    EXPECT_TRUE(IsRed(AtUi({45, 200})));
+    EXPECT_FALSE(IsRed(AtUi({100, 200}))) << "a ring's middle stays empty";
+    EXPECT_FALSE(IsRed(AtUi({100, 235})));
+    EXPECT_TRUE(IsBlue(AtUi({250, 230}))) << "near the tip, at the centre";
+    EXPECT_FALSE(IsBlue(AtUi({210, 230}))) << "beside the tip";
+    EXPECT_TRUE(IsBlue(AtUi({205, 165}))) << "across the base";
+    EXPECT_FALSE(IsBlue(AtUi({250, 245})));
+}
+
 TEST_F(WindowRenderTest, ScreenshotToAMissingFolderFailsWithThePath) {
     RenderAndRead(DrawList{});
     std::string error;

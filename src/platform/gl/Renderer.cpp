@@ -194,7 +194,8 @@ void main() {
 )";
 
 // vParams.y picks the item: 0 glyph (vLocal is the atlas uv), 1 rounded rect (vLocal is the
-// pixel offset from the rect's centre, vParams.x the corner radius).
+// pixel offset from the rect's centre, vParams.x the corner radius), 2 ring (vParams.x its
+// thickness), 3 triangle with its tip at the top centre.
 const char* const kUiFragment = R"(
 in vec2 vLocal;
 flat in vec2 vHalfSize;
@@ -205,9 +206,20 @@ void main() {
     float alpha;
     if (vParams.y < 0.5) {
         alpha = Coverage(texture(uAtlas, vLocal).r, 0.5);
-    } else {
+    } else if (vParams.y < 1.5) {
         vec2 q = abs(vLocal) - vHalfSize + vParams.x;
         float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.x;
+        alpha = clamp(0.5 - dist, 0.0, 1.0);
+    } else if (vParams.y < 2.5) {
+        float r = min(vHalfSize.x, vHalfSize.y);
+        float dist = abs(length(vLocal) - r + 0.5 * vParams.x) - 0.5 * vParams.x;
+        alpha = clamp(0.5 - dist, 0.0, 1.0);
+    } else {
+        // Signed distance to the slanted sides and the base, in pixels.
+        vec2 h = vHalfSize;
+        vec2 n = normalize(vec2(2.0 * h.y, h.x));
+        float side = dot(vec2(abs(vLocal.x), vLocal.y - h.y), n);
+        float dist = max(side, -h.y - vLocal.y);
         alpha = clamp(0.5 - dist, 0.0, 1.0);
     }
     if (alpha <= 0.0) discard;
@@ -714,6 +726,8 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
             PackColor(rect.color, color);
             const float limit = std::min(half.x, half.y);
             const float radius = rect.circle ? limit : std::clamp(rect.cornerRadius, 0.0f, limit);
+            const float kind = rect.triangle ? 3.0f : rect.ring > 0.0f ? 2.0f : 1.0f;
+            const float param = rect.triangle ? 0.0f : rect.ring > 0.0f ? std::min(rect.ring, limit) : radius;
             // One pixel of margin holds the anti-aliased edge; the fill cut stays hard.
             const float left = -half.x - 1.0f;
             const float right = fill < 1.0f ? -half.x + fill * 2.0f * half.x : half.x + 1.0f;
@@ -723,7 +737,7 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
                 vertices.push_back({rect.position + local,
                                     local,
                                     half,
-                                    {radius, 1.0f},
+                                    {param, kind},
                                     {color[0], color[1], color[2], color[3]}});
         }
         ++stats_.uiItems;

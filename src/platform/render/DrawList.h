@@ -55,7 +55,9 @@ struct UiRectItem {
     Color color;
     float fillAmount = 1.0f;  // horizontal fill from the left, 0..1
     float cornerRadius = 0.0f;
-    bool circle = false;  // draw as a filled circle (joystick)
+    bool circle = false;    // draw as a filled circle (joystick)
+    float ring = 0.0f;      // > 0: only the outline of the circle, this many pixels thick
+    bool triangle = false;  // a triangle filling the rect, its tip at the top centre
 };
 
 struct UiTextItem {

@@ -11,6 +11,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Ring.h"
+#include "platform/ui/TextBox.h"
+#include "platform/ui/Triangle.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -55,7 +58,7 @@ void AddWorld(const Component& c, DrawList& out) {
     }
 }
 
-void AddUi(const Component& c, DrawList& out) {
+void AddUi(const Component& c, Vec2 screen, DrawList& out) {
     const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
     if (type == typeid(Image)) {
@@ -66,10 +69,29 @@ void AddUi(const Component& c, DrawList& out) {
         r.fillAmount = img.fillAmount();
         r.circle = img.circle;
         out.AddRect(r);
+    } else if (type == typeid(Ring) || type == typeid(Triangle)) {
+        const auto* rect = c.gameObject()->GetComponent<UiRect>();
+        if (rect == nullptr) return;
+        const bool ring = type == typeid(Ring);
+        UiRectItem r{rect->center(), rect->scaledSize(),
+                     ring ? static_cast<const Ring&>(c).color : static_cast<const Triangle&>(c).color};
+        if (ring) {
+            r.circle = true;
+            r.ring = static_cast<const Ring&>(c).thickness * std::fabs(t.lossyScale().x);
+        } else {
+            r.triangle = true;
+        }
+        out.AddRect(r);
     } else if (type == typeid(Label)) {
         const auto& l = static_cast<const Label&>(c);
-        out.AddText(
-            {ScreenPosition(t), l.fontSize * std::fabs(t.lossyScale().y), l.plainText(), l.displayColor()});
+        if (l.hidden) return;
+        const float height = l.fontSize * std::fabs(t.lossyScale().y);
+        if (const auto* box = c.gameObject()->GetComponent<TextBox>()) {
+            TextBox::Block b = box->Lay(l, ScreenPosition(t), height, screen);
+            out.AddText({b.center, height, std::move(b.text), l.displayColor()});
+            return;
+        }
+        out.AddText({ScreenPosition(t), height, l.plainText(), l.displayColor()});
     } else if (type == typeid(Joystick)) {
         const auto& j = static_cast<const Joystick&>(c);
         if (!j.visible()) return;
@@ -90,16 +112,16 @@ bool HasCanvas(const GameObject& g) {
     return false;
 }
 
-void Walk(const GameObject& g, bool underCanvas, DrawList& out) {
+void Walk(const GameObject& g, bool underCanvas, Vec2 screen, DrawList& out) {
     if (!g.activeSelf()) return;
     if (!underCanvas && HasCanvas(g)) underCanvas = true;
     for (const auto& c : g.components()) {
         if (underCanvas)
-            AddUi(*c, out);
+            AddUi(*c, screen, out);
         else
             AddWorld(*c, out);
     }
-    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, out);
+    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, screen, out);
 }
 
 }  // namespace
@@ -115,7 +137,7 @@ void BuildDrawList(Engine& engine, DrawList& out) {
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
-    for (const GameObject* root : engine.roots()) Walk(*root, false, out);
+    for (const GameObject* root : engine.roots()) Walk(*root, false, engine.screenSize, out);
 }
 
 }  // namespace coil

@@ -17,6 +17,8 @@ public:
     std::string text;
     Color color;
     float fontSize = 36.0f;
+    // Not drawn, whatever it holds; set by the game at run time, never by the data.
+    bool hidden = false;
 
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);

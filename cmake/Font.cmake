@@ -1,0 +1,21 @@
+# The UI font, embedded in the engine core: the renderer draws with it and the UI model
+# measures text with it (wrapping, keeping labels on screen), headless builds included.
+set(COIL_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "TrueType font embedded for UI and labels")
+if(NOT EXISTS ${COIL_FONT_FILE})
+  message(FATAL_ERROR "Font ${COIL_FONT_FILE} is missing: install the Debian package fonts-dejavu-core")
+endif()
+find_path(COIL_STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb)
+if(NOT COIL_STB_INCLUDE_DIR)
+  message(FATAL_ERROR "stb_truetype.h not found: install the Debian package libstb-dev")
+endif()
+
+set(COIL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/CoilFontData.c)
+add_custom_command(
+  OUTPUT ${COIL_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${COIL_FONT_FILE} -DOUTPUT=${COIL_FONT_SOURCE} -DSYMBOL=coilFontData
+          -P ${CMAKE_SOURCE_DIR}/cmake/WindowExtra.cmake
+  DEPENDS ${COIL_FONT_FILE} ${CMAKE_SOURCE_DIR}/cmake/WindowExtra.cmake
+  COMMENT "Embedding ${COIL_FONT_FILE}"
+  VERBATIM)
+target_sources(coil_platform PRIVATE ${COIL_FONT_SOURCE})
+target_include_directories(coil_platform SYSTEM PRIVATE ${COIL_STB_INCLUDE_DIR})

@@ -1,0 +1,53 @@
+#include "hud/EndScreenFacts.h"
+
+#include <string>
+
+#include "hud/DeathScreen.h"
+#include "match/Player.h"
+#include "platform/core/Engine.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Label.h"
+
+namespace coil {
+
+namespace {
+
+void Write(const Ref<Label>& label, const std::string& text) {
+    if (Label* l = label.get()) l->SetText(text);
+}
+
+}  // namespace
+
+void EndScreenFacts::Fields(FieldVisitor& v) {
+    v.Field("length", length);
+    v.Field("best", best);
+    v.Field("rank", rank);
+    v.Field("cause", cause);
+    v.Field("progress", progress);
+}
+
+void EndScreenFacts::Show(const DeathScreen& s) {
+    const int32_t score = s.finalScore;
+    const Player* player = engine().FindObjectOfType<Player>();
+    const Player::DeathFacts facts = player != nullptr ? player->deathFacts() : Player::DeathFacts{};
+    const Settings* settings = engine().settings;
+    const int32_t bestNow = settings != nullptr ? settings->GetInt("reachedScore", 0) : score;
+
+    Write(length, "Length " + std::to_string(score));
+    Write(best,
+          score > facts.bestBefore && score >= bestNow ? "New best!" : "Best " + std::to_string(bestNow));
+    Write(rank, facts.rank > 0
+                    ? "Rank #" + std::to_string(facts.rank) + " of " + std::to_string(facts.snakeCount)
+                    : std::string());
+    if (!facts.died)
+        Write(cause, std::string());
+    else if (facts.wall)
+        Write(cause, "You hit the wall");
+    else
+        Write(cause,
+              facts.killerName.empty() ? "You ran into another snake" : "You ran into " + facts.killerName);
+    Write(progress,
+          s.goal > 0 ? std::to_string(score) + " / " + std::to_string(s.goal) : std::to_string(score));
+}
+
+}  // namespace coil

@@ -1,0 +1,41 @@
+#include "hud/PlayerRankRow.h"
+
+#include <string>
+
+#include "hud/LeaderBoard.h"
+#include "platform/ui/Label.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void PlayerRankRow::Fields(FieldVisitor& v) {
+    v.Field("board", board);
+    v.Field("row", row);
+    v.Field("nameField", nameField);
+    v.Field("scoreField", scoreField);
+}
+
+void PlayerRankRow::LateUpdate() {
+    const LeaderBoard* b = board.get();
+    const Snake* player = nullptr;
+    for (const Snake* s : LeaderBoard::snakes())
+        if (s->player) player = s;
+    const int rank = LeaderBoard::RankOf(player);
+    const bool show = b != nullptr && rank > static_cast<int>(b->lines().size());
+    if (GameObject* r = row.get()) r->SetActive(show);
+    if (!show) return;
+    if (Label* l = nameField.get()) {
+        // Appended piece by piece: g++ 12 sees a false overlap in "#" + ... at -O3.
+        std::string text = "#";
+        text += std::to_string(rank);
+        text += " You";
+        l->SetText(std::move(text));
+        l->SetColor(LeaderBoard::kPlayerColor);
+    }
+    if (Label* l = scoreField.get()) {
+        l->SetText(std::to_string(player->score));
+        l->SetColor(LeaderBoard::kPlayerColor);
+    }
+}
+
+}  // namespace coil

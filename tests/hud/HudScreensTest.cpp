@@ -1,0 +1,234 @@
+// What the shipped HUD shows and where its taps go: the tutorial's tap control and the end
+// screen layered above it, the end screen's facts, the start screen's swatches and locks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bots/Bot.h"
+#include "hud/DeathScreen.h"
+#include "hud/MonoTutorial.h"
+#include "hud/ShippedScene.h"
+#include "match/Player.h"
+#include "match/SnakeChoiceButton.h"
+#include "match/SnakeSwatch.h"
+#include "match/TapStart.h"
+#include "platform/core/Template.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneView.h"
+#include "platform/ui/Image.h"
+#include "snake/Snake.h"
+
+namespace coil {
+namespace {
+
+using hudtest::ShippedScene;
+
+std::string ForcedSnake(const ShippedScene& s) {
+    const TapStart* t = s.engine.FindObjectOfType<TapStart>(true);
+    return t == nullptr ? "<gone>" : t->forcedSnake == nullptr ? "none" : t->forcedSnake->name();
+}
+
+// Index in the frame's UI draw order of the first text that starts with `text`, or -1.
+int DrawIndexOfText(Engine& engine, const std::string& text) {
+    DrawList list;
+    BuildDrawList(engine, list);
+    for (size_t i = 0; i < list.ui.size(); ++i)
+        if (list.ui[i].isText && list.ui[i].text.text.rfind(text, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(TutorialTaps, TheStageControlTakesTapsOnlyWhileAStageShowsAndTheEndScreenComesFirst) {
+    enum class Got { Acknowledged, ChoseMint, Started, Retried };
+    struct Case {
+        const char* name;
+        std::function<void(ShippedScene&)> setUp;
+        std::string tapOn;  // an object whose centre is tapped
+        Got got;
+    };
+    auto noStage = [](ShippedScene& s) { s.engine.FindObjectOfType<MonoTutorial>()->ClickFood(); };
+    auto leaderboardStage = [](ShippedScene& s) {
+        s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
+    };
+    auto endScreenOverAStage = [](ShippedScene& s) {
+        s.engine.FindObjectOfType<DeathScreen>(true)->Activate(120);
+        s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
+    };
+    const std::vector<Case> cases = {
+        {"food stage, tap on a colour", [](ShippedScene&) {}, "ChooseMint", Got::Acknowledged},
+        {"no stage, tap on a colour", noStage, "ChooseMint", Got::ChoseMint},
+        {"no stage, tap on the arena", noStage, "Prompt", Got::Started},
+        {"leaderboard stage, tap on a colour", leaderboardStage, "ChooseMint", Got::Acknowledged},
+        {"end screen over a stage, tap on Retry", endScreenOverAStage, "Retry", Got::Retried},
+        {"end screen over a stage, tap beside Retry", endScreenOverAStage, "EndRank", Got::Acknowledged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedScene s;
+        c.setUp(s);
+        s.Frames(1);
+        MonoTutorial* tutorial = s.engine.FindObjectOfType<MonoTutorial>();
+        ASSERT_NE(tutorial, nullptr);
+        const bool stageBefore = s.Find("Background")->activeSelf();
+        Ref<DeathScreen> screen = s.engine.FindObjectOfType<DeathScreen>(true);
+
+        s.Tap(s.Where(c.tapOn));
+        s.Frames(2);
+
+        const bool acknowledged = stageBefore && !s.Find("Background")->activeSelf();
+        EXPECT_EQ(acknowledged, c.got == Got::Acknowledged);
+        EXPECT_EQ(ForcedSnake(s) == "SnakeMint", c.got == Got::ChoseMint) << ForcedSnake(s);
+        EXPECT_EQ(s.engine.FindObjectOfType<Player>() != nullptr, c.got == Got::Started);
+        EXPECT_EQ(!screen, c.got == Got::Retried) << "a retry loads a fresh scene";
+    }
+}
+
+TEST(TutorialTaps, TheEndScreenDrawsAboveTheTutorialsOverlayAndText) {
+    ShippedScene s;
+    s.engine.FindObjectOfType<DeathScreen>(true)->Activate(120);
+    s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
+    s.Frames(1);
+    const int stageText = DrawIndexOfText(s.engine, "Climb to the top");
+    const int retry = DrawIndexOfText(s.engine, "Retry");
+    ASSERT_GE(stageText, 0);
+    EXPECT_GT(retry, stageText);
+}
+
+TEST(TutorialLook, TheMaskShownAgainInTheKillStageIsOnlyAFaintTrace) {
+    ShippedScene s;
+    MonoTutorial* tutorial = s.engine.FindObjectOfType<MonoTutorial>();
+    const Image* mask = s.Get<Image>("Mask");
+    const Color authored = mask->color;
+    tutorial->killStageShown = true;
+    s.Frames(1);
+    EXPECT_LT(mask->color.a, authored.a * 0.5f);
+    tutorial->killStageShown = false;
+    s.Frames(1);
+    EXPECT_EQ(mask->color, authored);
+}
+
+// A run started and its snake killed, either by the wall or by a bot's body.
+struct EndedRun {
+    EndedRun(const std::string& settings, bool byBot) : scene(settings) {
+        scene.engine.FindObjectOfType<TapStart>()->Activate();
+        scene.Frames(3);
+        Player* player = scene.engine.FindObjectOfType<Player>();
+        Snake* snake = player->playerSnake.get();
+        score = snake->score;
+        count = static_cast<int>(LeaderBoard::snakes().size());
+        // Counted here by hand: longer snakes, and equal ones that registered first.
+        const auto& all = LeaderBoard::snakes();
+        const auto self = std::find(all.begin(), all.end(), snake);
+        rank =
+            1 + static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Snake* o) {
+                return o->score > score || (o->score == score && std::find(all.begin(), all.end(), o) < self);
+            }));
+        Snake* killer = nullptr;
+        if (byBot) {
+            killer = BotsOptimizer::Bots.front()->snakeInstance.get();
+            killerName = killer->nameField->text;
+        }
+        snake->Die(killer);
+    }
+    ShippedScene scene;
+    int32_t score = 0;
+    int count = 0;
+    int rank = 0;
+    std::string killerName;
+};
+
+TEST(EndScreenFacts, TellLengthBestRankWhatEndedTheRunAndTheGoalAsNumbers) {
+    struct Case {
+        const char* settings;
+        bool byBot;
+        std::string best;
+    };
+    const std::vector<Case> cases = {
+        {R"({"tutorialCompleted": 1})", false, "New best!"},
+        {R"({"tutorialCompleted": 1, "reachedScore": 900})", true, "Best 900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EndedRun run(c.settings, c.byBot);
+        ShippedScene& s = run.scene;
+        ASSERT_FALSE(c.byBot && run.killerName.empty());
+        const DeathScreen* screen = s.engine.FindObjectOfType<DeathScreen>(true);
+        // Frame by frame up to the screen: the bar is empty when it first shows, and stays so
+        // through the fade.
+        int frames = 0;
+        while (!screen->gameObject()->activeSelf() && frames++ < 100) s.Frames(1);
+        ASSERT_TRUE(screen->gameObject()->activeSelf());
+        for (int i = 0; i < 10; ++i, s.Frames(1)) {
+            std::vector<Image*> bar;
+            s.Find("Tier0")->GetComponentsInChildren(bar);
+            ASSERT_FALSE(bar.empty());
+            for (const Image* img : bar) EXPECT_EQ(img->fillAmount(), 0.0f) << "frame " << i;
+        }
+        EXPECT_EQ(s.Text("EndLength"), "Length " + std::to_string(run.score));
+        EXPECT_EQ(s.Text("EndBest"), c.best);
+        EXPECT_EQ(s.Text("EndRank"),
+                  "Rank #" + std::to_string(run.rank) + " of " + std::to_string(run.count));
+        EXPECT_EQ(s.Text("EndCause"), c.byBot ? "You ran into " + run.killerName : "You hit the wall");
+        EXPECT_EQ(s.Text("EndProgress"), std::to_string(run.score) + " / 500");
+        EXPECT_EQ(s.Text("Goal"), "Reach 500") << "the goal itself is the screen's own";
+    }
+}
+
+TEST(StartScreen, SwatchesShowLocksAndThePickAndALockedTapSaysWhatUnlocksIt) {
+    struct Case {
+        const char* settings;
+        std::string best;
+        std::vector<bool> locked;  // Mint, Ocean, Ember, Royal
+        std::string pick;
+    };
+    const std::vector<Case> cases = {
+        {R"({"tutorialCompleted": 1})", "", {false, true, true, true}, "ChooseMint"},
+        {R"({"tutorialCompleted": 1, "reachedScore": 600})",
+         "Best length: 600",
+         {false, false, true, true},
+         "ChooseOcean"},
+        {R"({"tutorialCompleted": 1, "reachedScore": 7000})",
+         "Best length: 7000",
+         {false, false, false, false},
+         "ChooseRoyal"},
+    };
+    const std::vector<std::string> swatches = {"ChooseMint", "ChooseOcean", "ChooseEmber", "ChooseRoyal"};
+    const std::vector<std::string> unlocks = {"0", "500", "2500", "7000"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ShippedScene s(c.settings);
+        EXPECT_EQ(s.Text("BestLength"), c.best);
+        for (size_t i = 0; i < swatches.size(); ++i) {
+            SCOPED_TRACE(swatches[i]);
+            const GameObject* g = s.Find(swatches[i]);
+            const SnakeSwatch* sw = g->GetComponent<SnakeSwatch>();
+            EXPECT_EQ(sw->locked(), c.locked[i]);
+            EXPECT_EQ(sw->lockMark->activeSelf(), c.locked[i]);
+            EXPECT_EQ(sw->lockText->text, unlocks[i]);
+            EXPECT_EQ(sw->highlight->activeSelf(), swatches[i] == c.pick);
+            // Drawn in the snake's own head colour, dimmed while locked.
+            const Snake* snake = g->GetComponent<SnakeChoiceButton>()->snake->root()->GetComponent<Snake>();
+            const Color head = snake->head->gameObject()->GetComponent<MeshRenderer>()->color;
+            const Color shown = sw->parts.front()->GetComponent<Image>()->color;
+            EXPECT_EQ((Color{shown.r, shown.g, shown.b, 1}), (Color{head.r, head.g, head.b, 1}));
+            EXPECT_EQ(shown.a < head.a, c.locked[i]);
+        }
+    }
+
+    ShippedScene s(R"({"tutorialCompleted": 1, "reachedScore": 600})");
+    s.Tap(s.Where("ChooseEmber"));
+    s.Frames(1);
+    EXPECT_EQ(s.Text("Message"), "Reach 2500 to unlock");
+    EXPECT_EQ(ForcedSnake(s), "none");
+    ASSERT_NE(s.Find("ChoicePanel"), nullptr) << "a locked tap leaves the choice open";
+    s.Tap(s.Where("ChooseOcean"));
+    s.Frames(1);
+    EXPECT_EQ(ForcedSnake(s), "SnakeOcean");
+    EXPECT_EQ(s.Find("ChoicePanel"), nullptr);
+    EXPECT_EQ(s.Text("Message"), "Playing as Ocean") << "the choice is still told once the panel is gone";
+}
+
+}  // namespace
+}  // namespace coil
