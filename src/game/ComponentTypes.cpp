@@ -29,6 +29,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/UiRect.h"
 #include "services/AnalyticsStarter.h"
 #include "services/SocialStarter.h"
@@ -51,6 +52,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<ParticleBurst>();
     r.Register<Canvas>();
     r.Register<UiRect>();
+    r.Register<LandscapeRect>();
     r.Register<Label>();
     r.Register<Image>();
     r.Register<Button>();

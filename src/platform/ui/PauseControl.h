@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/Math.h"
+#include "platform/core/ScreenInsets.h"
 #include "platform/render/DrawList.h"
 #include "platform/ui/PointerRouter.h"
 
@@ -42,11 +43,14 @@ class PauseControl {
 
     // The pause button and, while paused, the dimmed screen that asks for a tap.
     void AddUi(DrawList& list, Vec2 screen) const;
-    Vec2 ButtonCenter(Vec2 screen) const { return {buttonOffset.x, screen.y + buttonOffset.y}; }
+    Vec2 ButtonCenter(Vec2 screen) const {
+        return {safe.left + buttonOffset.x, screen.y - safe.top + buttonOffset.y};
+    }
     bool InButton(Vec2 position, Vec2 screen) const;
 
-    Vec2 buttonOffset{56, -56};  // the button's centre from the top-left corner
-    float buttonSize = 72;       // square; the hit area is the drawn square
+    Vec2 buttonOffset{60, -60};  // the button's centre from the safe area's top-left corner
+    float buttonSize = 96;       // square; the hit area is the drawn square
+    ScreenInsets safe;           // of the screen, in the same pixels
 
   private:
     // What the pointer that is down now belongs to.
