@@ -12,6 +12,7 @@
 
 #include "app/Options.h"
 #include "app/Session.h"
+#include "hud/MonoTutorial.h"
 #include "match/Player.h"
 #include "platform/core/GameObject.h"
 #include "platform/gl/FontAtlas.h"
@@ -269,10 +270,12 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
             ScreenRun run(s, false, TempDir("fresh"));
             run.Run(0.2f);
             add(run.Check("tutorial, first stage"));
-            // The leaderboard stage comes late in a tutorial; shown here by hand.
-            std::vector<GameObject*> all;
-            for (Transform* ch : run.canvas().transform()->children())
-                if (ch->gameObject()->name == "ClimbTheTop") ch->gameObject()->SetActive(true);
+            // The leaderboard stage comes after the rivals' one, which needs a bot in view:
+            // leave the food stage and call it by its name.
+            MonoTutorial* tutorial = run.engine().FindObjectOfType<MonoTutorial>();
+            ASSERT_NE(tutorial, nullptr);
+            tutorial->ClickFood();
+            ASSERT_TRUE(tutorial->CallOperation("LeaderboardStage"));
             run.Run(0.1f);
             add(run.Check("tutorial, leaderboard stage"));
         }
