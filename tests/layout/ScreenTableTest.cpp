@@ -98,7 +98,7 @@ const FontAtlas& Font() {
 
 // One game on one screen, laid out the way the window and the page lay it out.
 class ScreenRun {
-public:
+  public:
     ScreenRun(const Screen& s, bool tutorialDone, const std::filesystem::path& dir) : screen_(s) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -142,18 +142,20 @@ public:
         for (const Label* l : labels) {
             const float css = l->fontSize * ui_.cssPerUi;
             if (l->fontSize > 0 && css < textFloor_ - 1e-3f)
-                out.push_back(where + PathOf(*l->gameObject()) + " text is " + std::to_string(css) + " CSS px");
+                out.push_back(where + PathOf(*l->gameObject()) + " text is " + std::to_string(css) +
+                              " CSS px");
         }
         std::vector<Button*> buttons;
         canvas_->gameObject()->GetComponentsInChildren(buttons, true);
         auto target = [&](const std::string& name, Vec2 size) {
             const Vec2 css = size * ui_.cssPerUi;
             if (std::min(css.x, css.y) < 48.0f - 1e-3f)
-                out.push_back(where + name + " target is " + std::to_string(css.x) + "x" + std::to_string(css.y) +
-                              " CSS px");
+                out.push_back(where + name + " target is " + std::to_string(css.x) + "x" +
+                              std::to_string(css.y) + " CSS px");
         };
         for (const Button* b : buttons)
-            if (const UiRect* r = b->gameObject()->GetComponent<UiRect>()) target(PathOf(*b->gameObject()), r->size);
+            if (const UiRect* r = b->gameObject()->GetComponent<UiRect>())
+                target(PathOf(*b->gameObject()), r->size);
         target("pause button", Vec2(pause_.buttonSize));
 
         // What is drawn, grouped into widgets: a widget is a child of the canvas or of a
@@ -163,7 +165,14 @@ public:
             Box box;
         };
         std::vector<Widget> widgets;
-        widgets.push_back({"pause button", Box::Around(pause_.ButtonCenter(screen), Vec2(pause_.buttonSize))});
+        struct Part {
+            const GameObject* object;
+            size_t widget;
+            Box box;
+        };
+        std::vector<Part> parts;
+        widgets.push_back(
+            {"pause button", Box::Around(pause_.ButtonCenter(screen), Vec2(pause_.buttonSize))});
         auto screenWide = [&](const GameObject& g) {
             if (canvas_->gameObject() == &g) return true;
             const UiRect* r = g.GetComponent<UiRect>();
@@ -172,9 +181,11 @@ public:
         auto drawnBox = [&](const GameObject& g) {
             Box b;
             const UiRect* r = g.GetComponent<UiRect>();
-            if (const Image* img = g.GetComponent<Image>(); img != nullptr && r != nullptr && img->color.a > 0.0f)
+            if (const Image* img = g.GetComponent<Image>();
+                img != nullptr && r != nullptr && img->color.a > 0.0f)
                 b.Add(Box::Around(r->center(), r->scaledSize()));
-            if (g.GetComponent<Button>() != nullptr && r != nullptr) b.Add(Box::Around(r->center(), r->scaledSize()));
+            if (g.GetComponent<Button>() != nullptr && r != nullptr)
+                b.Add(Box::Around(r->center(), r->scaledSize()));
             if (const Label* l = g.GetComponent<Label>(); l != nullptr && l->displayColor().a > 0.0f) {
                 const std::string text = l->plainText();
                 if (!text.empty()) {
@@ -196,6 +207,7 @@ public:
             const Box b = drawnBox(g);
             if (!b.Empty() && !(owner < 0 && screenWide(g))) {
                 widgets[static_cast<size_t>(owner)].box.Add(b);
+                parts.push_back({&g, static_cast<size_t>(owner), b});
                 if (!safe.Holds(b, kSlack)) {
                     std::ostringstream s;
                     s << where << PathOf(g) << " " << b << " leaves the safe area " << safe;
@@ -216,10 +228,31 @@ public:
                 s << where << widgets[i].name << " " << a << " overlaps " << widgets[j].name << " " << b;
                 out.push_back(s.str());
             }
+        // Inside one widget, parts may sit on their ancestors or wholly on one another (a bar
+        // on its track), but not run into each other (two labels side by side).
+        auto related = [](const GameObject* a, const GameObject* b) {
+            for (const Transform* t = &a->transform(); t != nullptr; t = t->parent())
+                if (t->gameObject() == b) return true;
+            for (const Transform* t = &b->transform(); t != nullptr; t = t->parent())
+                if (t->gameObject() == a) return true;
+            return false;
+        };
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const Part& a = parts[i];
+                const Part& b = parts[j];
+                if (a.widget != b.widget || !a.box.Overlaps(b.box, kSlack)) continue;
+                if (a.box.Holds(b.box, kSlack) || b.box.Holds(a.box, kSlack) || related(a.object, b.object))
+                    continue;
+                std::ostringstream s;
+                s << where << PathOf(*a.object) << " " << a.box << " runs into " << PathOf(*b.object) << " "
+                  << b.box;
+                out.push_back(s.str());
+            }
         return out;
     }
 
-private:
+  private:
     Screen screen_;
     std::unique_ptr<Session> session_;
     Canvas* canvas_ = nullptr;

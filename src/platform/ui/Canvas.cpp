@@ -9,11 +9,17 @@
 
 namespace coil {
 
-Canvas* Canvas::Of(const GameObject& obj) { return obj.GetComponentInParent<Canvas>(); }
+Canvas* Canvas::Of(const GameObject& obj) {
+    return obj.GetComponentInParent<Canvas>();
+}
 
-void Canvas::Start() { Layout(engine().screenSize, engine().safeInsets); }
+void Canvas::Start() {
+    Layout(engine().screenSize, engine().safeInsets);
+}
 
-void Canvas::Update() { Layout(engine().screenSize, engine().safeInsets); }
+void Canvas::Update() {
+    Layout(engine().screenSize, engine().safeInsets);
+}
 
 Vec2 Canvas::landscapeResolution() const {
     return {std::max(referenceResolution.x, referenceResolution.y),
@@ -74,7 +80,8 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe) {
         Vec3 want = Vec3(Place(Vec2(p.authored), p.anchor, screenSize, safe), p.authored.z);
         if (l != nullptr) {
             l->Turn(landscape_, false);
-            if (landscape_) want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
+            if (landscape_)
+                want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
         }
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }

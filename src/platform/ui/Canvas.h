@@ -13,7 +13,7 @@ namespace coil {
 class LandscapeRect;
 
 class Canvas : public ComponentT<Canvas> {
-public:
+  public:
     static constexpr const char* kTypeName = "Canvas";
 
     // The screen size the UI is laid out for. On another screen each direct child keeps its
@@ -40,7 +40,7 @@ public:
     // The canvas on the object or its nearest ancestor with one, or null for world objects.
     static Canvas* Of(const GameObject& obj);
 
-private:
+  private:
     struct Placed {
         Ref<Transform> child;
         Vec3 authored;

@@ -9,7 +9,7 @@
 namespace coil {
 
 class LandscapeRect : public ComponentT<LandscapeRect> {
-public:
+  public:
     static constexpr const char* kTypeName = "LandscapeRect";
 
     Vec2 position{0, 0};
@@ -27,7 +27,7 @@ public:
     void Turn(bool landscape, bool local);
     bool turned() const { return turned_; }
 
-private:
+  private:
     bool recorded_ = false;
     bool turned_ = false;
     Vec2 portraitSize_{0, 0};

@@ -17,9 +17,13 @@ namespace {
 constexpr float kMinScale = 0.05f;
 constexpr float kMinSafeFraction = 0.25f;  // insets never leave less than this of a side
 
-bool Usable(float v) { return std::isfinite(v) && v > 0.0f; }
+bool Usable(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
 
-float Inset(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
+float Inset(float v) {
+    return std::isfinite(v) ? std::max(0.0f, v) : 0.0f;
+}
 
 // Shrinks a pair of opposite insets so that they leave at least a fraction of the side.
 void FitPair(float& a, float& b, float side) {

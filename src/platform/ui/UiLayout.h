@@ -10,7 +10,7 @@ namespace coil {
 class Canvas;
 
 struct ScreenMetrics {
-    Vec2 pixels{720, 1280};    // drawable size in device pixels
+    Vec2 pixels{720, 1280};     // drawable size in device pixels
     float pixelsPerCss = 1.0f;  // devicePixelRatio in a browser, 1 in a desktop window
     ScreenInsets safeCss;       // safe-area insets in CSS pixels
 };
@@ -31,10 +31,10 @@ struct UiNeeds {
 };
 
 struct UiLayout {
-    float scale = 1.0f;          // device pixels per UI pixel
-    float cssPerUi = 1.0f;       // CSS pixels per UI pixel
-    Vec2 logical{720, 1280};     // the whole screen in UI pixels (Engine::screenSize)
-    ScreenInsets safe;           // the safe-area insets in UI pixels
+    float scale = 1.0f;       // device pixels per UI pixel
+    float cssPerUi = 1.0f;    // CSS pixels per UI pixel
+    Vec2 logical{720, 1280};  // the whole screen in UI pixels (Engine::screenSize)
+    ScreenInsets safe;        // the safe-area insets in UI pixels
     Vec2 safeMin() const { return safe.min(); }
     Vec2 safeMax() const { return safe.max(logical); }
     Vec2 safeSize() const { return safeMax() - safeMin(); }
