@@ -177,6 +177,20 @@ TEST_F(CanvasLayoutTest, ALandscapeSafeAreaUsesTheLandscapePlacesAndTurningBackR
     }
 }
 
+TEST_F(CanvasLayoutTest, ABoxIsKeptInsideTheSafeArea) {
+    canvas->Layout({720, 1558}, {0, 63, 0, 87});  // safe from y 63 to 1471
+    struct Case {
+        Vec2 centre, size, want;
+    };
+    const Case cases[] = {
+        {{360, 700}, {600, 60}, {360, 700}},    // inside already
+        {{100, 1500}, {600, 60}, {300, 1441}},  // off the top left corner
+        {{700, 0}, {100, 100}, {670, 113}},     // off the bottom right
+        {{50, 700}, {800, 60}, {360, 700}},     // wider than the safe area: centred across
+    };
+    for (const Case& c : cases) EXPECT_EQ(canvas->KeepInside(c.centre, c.size), c.want);
+}
+
 TEST_F(CanvasLayoutTest, TheJoysticksRestingPlaceStaysInTheSafeAreaForEitherHand) {
     PointerRouter router(engine);
     engine.screenSize = {1558, 720};

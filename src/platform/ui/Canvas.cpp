@@ -38,6 +38,15 @@ Vec2 Canvas::Place(Vec2 authored, Vec2 anchor, Vec2 screenSize, const ScreenInse
     return safe.min() + authored + anchor * (SafeSize(screenSize, safe) - referenceResolution);
 }
 
+Vec2 Canvas::KeepInside(Vec2 centre, Vec2 size) const {
+    Vec2 out;
+    for (int i = 0; i < 2; ++i) {
+        const float lo = safeMin_[i] + size[i] * 0.5f, hi = safeMin_[i] + safeSize_[i] - size[i] * 0.5f;
+        out[i] = lo > hi ? safeMin_[i] + safeSize_[i] * 0.5f : std::clamp(centre[i], lo, hi);
+    }
+    return out;
+}
+
 void Canvas::Record() {
     // Authored places are for the reference resolution; remember them once per child. Children
     // added later are picked up when the count changes.

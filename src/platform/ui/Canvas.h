@@ -37,6 +37,10 @@ class Canvas : public ComponentT<Canvas> {
     // offset to `anchor` of the safe area, as Layout places the direct children.
     Vec2 Place(Vec2 authored, Vec2 anchor, Vec2 screenSize, const ScreenInsets& safe) const;
 
+    // The nearest centre to `centre` at which a box of `size` lies inside the last layout's
+    // safe area; centred on an axis where it is bigger than the safe area.
+    Vec2 KeepInside(Vec2 centre, Vec2 size) const;
+
     // The canvas on the object or its nearest ancestor with one, or null for world objects.
     static Canvas* Of(const GameObject& obj);
 
