@@ -20,8 +20,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PauseControl.h"
+#include "platform/ui/PointerRouter.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
@@ -116,16 +118,22 @@ class ScreenRun {
         const UiFloors floors = s.phonePage ? UiFloors::PhonePage() : UiFloors::DesktopWindow();
         textFloor_ = floors.text;
         ui_ = UiLayout::Compute(m, NeedsOf(*canvas_, pause_.buttonSize), floors);
+        router_ = std::make_unique<PointerRouter>(e);
         e.screenSize = ui_.logical;
         e.safeInsets = ui_.safe;
         pause_.safe = ui_.safe;
     }
 
     Engine& engine() { return session_->engine(); }
+    // Keys held: the joystick shows at its resting place.
+    void HoldKeys(Vec2 axes) { router_->SetKeyAxes(axes); }
     Canvas& canvas() { return *canvas_; }
 
     void Run(float seconds) {
-        for (int i = 0, n = static_cast<int>(seconds / 0.02f + 0.5f); i < n; ++i) engine().Frame(0.02f);
+        for (int i = 0, n = static_cast<int>(seconds / 0.02f + 0.5f); i < n; ++i) {
+            router_->Apply();  // places the joystick at rest, as the window loop does
+            engine().Frame(0.02f);
+        }
     }
 
     // Every problem on screen now, one line each.
@@ -184,6 +192,8 @@ class ScreenRun {
             if (const Image* img = g.GetComponent<Image>();
                 img != nullptr && r != nullptr && img->color.a > 0.0f)
                 b.Add(Box::Around(r->center(), r->scaledSize()));
+            if (const Joystick* j = g.GetComponent<Joystick>(); j != nullptr && j->visible())
+                b.Add(Box::Around(j->center(), Vec2(2.0f * j->radius)));
             if (g.GetComponent<Button>() != nullptr && r != nullptr)
                 b.Add(Box::Around(r->center(), r->scaledSize()));
             if (const Label* l = g.GetComponent<Label>(); l != nullptr && l->displayColor().a > 0.0f) {
@@ -255,6 +265,7 @@ class ScreenRun {
   private:
     Screen screen_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<PointerRouter> router_;
     Canvas* canvas_ = nullptr;
     PauseControl pause_;
     UiLayout ui_;
@@ -290,12 +301,14 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
                 if (b->operation == "Activate" && b->targetType == "TapStart") start = b->gameObject();
             ASSERT_NE(start, nullptr);
             ASSERT_TRUE(start->GetComponent<Button>()->Tap());
+            run.HoldKeys({0.0f, 1.0f});
             run.Run(1.0f);
             Player* player = run.engine().FindObjectOfType<Player>();
             ASSERT_NE(player, nullptr);
             ASSERT_TRUE(player->playerSnake) << "the player died before the HUD could be checked";
             add(run.Check("in the run"));
             player->playerSnake->Die(nullptr);
+            run.HoldKeys({0.0f, 0.0f});
             run.Run(4.0f);
             add(run.Check("end screen"));
         }
