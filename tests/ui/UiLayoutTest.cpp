@@ -139,6 +139,12 @@ TEST_F(CanvasLayoutTest, AnchoredElementsKeepTheirOffsetsInsideTheSafeArea) {
     GameObject* late = Element("Late", &canvasObject->transform(), {360, 20}, {100, 40}, {0.5f, 0});
     canvas->Layout({1000, 1280});
     EXPECT_EQ(At(late), Vec2(500, 20));
+    // One gone and one new between two layouts: the new one is placed all the same.
+    engine.Destroy(late);
+    engine.FlushDestroyed();
+    GameObject* later = Element("Later", &canvasObject->transform(), {360, 60}, {100, 40}, {0.5f, 0});
+    canvas->Layout({1000, 1280});
+    EXPECT_EQ(At(later), Vec2(500, 60));
 }
 
 TEST_F(CanvasLayoutTest, ALandscapeSafeAreaUsesTheLandscapePlacesAndTurningBackRestoresTheAuthoredOnes) {

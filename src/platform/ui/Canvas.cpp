@@ -49,11 +49,13 @@ Vec2 Canvas::KeepInside(Vec2 centre, Vec2 size) const {
 
 void Canvas::Record() {
     // Authored places are for the reference resolution; remember them once per child. Children
-    // added later are picked up when the count changes.
+    // added or gone since show in the count.
     const auto& children = transform()->children();
-    if (recorded_ && children.size() == recordedChildren_) return;
+    const auto live =
+        std::count_if(placed_.begin(), placed_.end(), [](const Placed& p) { return !!p.child; });
+    if (recorded_ && static_cast<size_t>(live) == children.size()) return;
     recorded_ = true;
-    recordedChildren_ = children.size();
+    std::erase_if(placed_, [](const Placed& p) { return !p.child; });
     for (Transform* ch : children) {
         const bool known = std::any_of(placed_.begin(), placed_.end(),
                                        [ch](const Placed& p) { return p.child.get() == ch; });
@@ -75,12 +77,11 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe) {
     Record();
     safeMin_ = safe.min();
     safeSize_ = SafeSize(screenSize, safe);
-    const bool turn = safeSize_.x > safeSize_.y;
-    if (turn != landscape_) {
-        landscape_ = turn;
-        for (const Ref<LandscapeRect>& r : nested_)
-            if (LandscapeRect* l = r.get()) l->Turn(landscape_, true);
-    }
+    landscape_ = safeSize_.x > safeSize_.y;
+    // A turn moves nested elements only when the orientation changes, so that game code may
+    // move them in between.
+    for (const Ref<LandscapeRect>& r : nested_)
+        if (LandscapeRect* l = r.get()) l->Turn(landscape_, true);
     const Vec2 sideways = landscapeResolution();
     for (const Placed& p : placed_) {
         Transform* t = p.child.get();

@@ -55,7 +55,6 @@ class Canvas : public ComponentT<Canvas> {
 
     std::vector<Placed> placed_;
     std::vector<Ref<LandscapeRect>> nested_;  // below the direct children
-    size_t recordedChildren_ = 0;
     bool recorded_ = false;
     bool landscape_ = false;
     Vec2 safeMin_{0, 0};
