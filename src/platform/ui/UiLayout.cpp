@@ -50,8 +50,8 @@ UiLayout UiLayout::Compute(const ScreenMetrics& screen, const UiNeeds& needs, co
     const Vec2 safe = px - Vec2(in.left + in.right, in.bottom + in.top);
     const float reference = Usable(needs.referenceShortSide) ? needs.referenceShortSide : 720.0f;
     float scale = std::min(safe.x, safe.y) / reference;
-    // The floors win over fitting: a page too small for them scrolls nothing, it just shows
-    // less room around the widgets.
+    // Readable and tappable beats fitting: a screen too small for the floors keeps the sizes
+    // and leaves the UI less room.
     if (Usable(needs.smallestText) && Usable(floors.text))
         scale = std::max(scale, floors.text * ratio / needs.smallestText);
     if (Usable(needs.smallestTarget) && Usable(floors.target))

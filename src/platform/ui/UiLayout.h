@@ -40,11 +40,8 @@ struct UiLayout {
     Vec2 safeSize() const { return safeMax() - safeMin(); }
     bool landscape() const { return safeSize().x > safeSize().y; }
 
-    // A point in device pixels from the bottom-left, in UI pixels.
-    Vec2 ToUi(Vec2 devicePoint) const { return devicePoint / scale; }
-
-    // Sizes that are not finite or not positive count as absent; insets are clamped so that
-    // at least a sliver of the screen stays safe.
+    // Sizes that are not finite or not positive count as absent; insets shrink so that at
+    // least a quarter of each side stays safe.
     static UiLayout Compute(const ScreenMetrics& screen, const UiNeeds& needs, const UiFloors& floors);
 };
 
