@@ -136,8 +136,9 @@ class ScreenRun {
         }
     }
 
-    // Every problem on screen now, one line each.
-    std::vector<std::string> Check(const std::string& state) {
+    // Every problem on screen now, one line each; with `layer`, only what that part of the
+    // canvas shows is placed and compared.
+    std::vector<std::string> Check(const std::string& state, const GameObject* layer = nullptr) {
         std::vector<std::string> out;
         const std::string where = std::string(screen_.name) + ", " + state + ": ";
         const Vec2 screen = ui_.logical;
@@ -179,8 +180,9 @@ class ScreenRun {
             Box box;
         };
         std::vector<Part> parts;
-        widgets.push_back(
-            {"pause button", Box::Around(pause_.ButtonCenter(screen), Vec2(pause_.buttonSize))});
+        if (layer == nullptr)
+            widgets.push_back(
+                {"pause button", Box::Around(pause_.ButtonCenter(screen), Vec2(pause_.buttonSize))});
         auto screenWide = [&](const GameObject& g) {
             if (canvas_->gameObject() == &g) return true;
             const UiRect* r = g.GetComponent<UiRect>();
@@ -226,7 +228,7 @@ class ScreenRun {
             }
             for (const Transform* ch : g.transform().children()) self(self, *ch->gameObject(), owner);
         };
-        walk(walk, *canvas_->gameObject(), -1);
+        walk(walk, layer != nullptr ? *layer : *canvas_->gameObject(), -1);
 
         for (size_t i = 0; i < widgets.size(); ++i)
             for (size_t j = i + 1; j < widgets.size(); ++j) {
@@ -293,6 +295,17 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
             ScreenRun run(s, true, TempDir("played"));
             run.Run(0.2f);
             add(run.Check("start screen"));
+            // Whatever the canvas keeps hidden for later (end screen, tutorial stages, other
+            // screens), shown on its own.
+            std::vector<GameObject*> hidden;
+            for (Transform* ch : run.canvas().transform()->children())
+                if (!ch->gameObject()->activeSelf()) hidden.push_back(ch->gameObject());
+            for (GameObject* g : hidden) {
+                g->SetActive(true);
+                run.Run(0.1f);
+                add(run.Check(g->name + " shown alone", g));
+                g->SetActive(false);
+            }
 
             GameObject* start = nullptr;
             std::vector<Button*> buttons;
