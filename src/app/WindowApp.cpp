@@ -18,6 +18,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
+#include "platform/ui/UiLayout.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -30,21 +31,18 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Screen-space UI is laid out for the canvas's reference resolution; a screen of another
-// size scales it by the smaller of the two ratios, so it keeps its proportions.
-struct UiScale {
-    float scale = 1.0f;
-    Vec2 logical{720, 1280};
-};
-
-UiScale ComputeUiScale(Engine& engine, glm::ivec2 drawable) {
-    Vec2 reference{720, 1280};
-    if (Canvas* c = engine.FindObjectOfType<Canvas>(true)) reference = c->referenceResolution;
-    UiScale s;
-    s.scale = std::max(0.05f, std::min(static_cast<float>(drawable.x) / reference.x,
-                                       static_cast<float>(drawable.y) / reference.y));
-    s.logical = Vec2(static_cast<float>(drawable.x), static_cast<float>(drawable.y)) / s.scale;
-    return s;
+// The UI's scale, logical size and safe area for the window (UiLayout.h); a desktop window
+// has one pixel per CSS pixel and no insets.
+UiLayout FitUi(Engine& engine, glm::ivec2 drawable, PauseControl& pause) {
+    ScreenMetrics screen;
+    screen.pixels = Vec2(drawable);
+    UiNeeds needs;
+    if (const Canvas* c = engine.FindObjectOfType<Canvas>(true)) needs = NeedsOf(*c, pause.buttonSize);
+    const UiLayout ui = UiLayout::Compute(screen, needs, UiFloors::DesktopWindow());
+    engine.screenSize = ui.logical;
+    engine.safeInsets = ui.safe;
+    pause.safe = ui.safe;
+    return ui;
 }
 
 void ScaleUi(DrawList& list, float scale) {
@@ -77,14 +75,14 @@ class PlayerKiller {
     bool done_ = false;
 };
 
-void BuildFrame(Engine& engine, DrawList& list, const SettingsScreen& host, const UiScale& ui) {
+void BuildFrame(Engine& engine, DrawList& list, const SettingsScreen& host, const UiLayout& ui) {
     BuildDrawList(engine, list);
     host.AddUi(list, ui.logical);
     ScaleUi(list, ui.scale);
 }
 
 void DrawFrame(SdlWindow& window, Engine& engine, DrawList& list, const SettingsScreen& host,
-               const UiScale& ui, glm::ivec2 drawable) {
+               const UiLayout& ui, glm::ivec2 drawable) {
     BuildFrame(engine, list, host, ui);
     window.Renderer().Render(list, drawable.x, drawable.y);
 }
@@ -146,8 +144,7 @@ int RunWindow(const Options& o) {
 
     DrawList list;
     glm::ivec2 drawable = window.DrawableSize();
-    UiScale ui = ComputeUiScale(engine, drawable);
-    engine.screenSize = ui.logical;
+    UiLayout ui = FitUi(engine, drawable, pause);
 
     if (tool) {
         // Seeded play at fixed frame steps, steered by the autopilot.
@@ -210,8 +207,7 @@ int RunWindow(const Options& o) {
     while (window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
-            ui = ComputeUiScale(engine, drawable);
-            engine.screenSize = ui.logical;
+            ui = FitUi(engine, drawable, pause);
         }
         if (ev.focusLost) pause.Pause(PauseControl::Reason::FocusLost);
         if (ev.backgrounded) pause.Pause(PauseControl::Reason::Background);

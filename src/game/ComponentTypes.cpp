@@ -34,6 +34,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
 #include "platform/ui/Triangle.h"
@@ -59,6 +60,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<ParticleBurst>();
     r.Register<Canvas>();
     r.Register<UiRect>();
+    r.Register<LandscapeRect>();
     r.Register<Label>();
     r.Register<Image>();
     r.Register<Button>();

@@ -23,7 +23,19 @@
     status.style.display = text ? "block" : "none";
   }
 
+  // Safe-area insets in CSS pixels (left, bottom, right, top), read again on every resize.
+  var safeArea = document.getElementById("safe-area");
+  function safeInsets() {
+    if (!safeArea) return [0, 0, 0, 0];
+    var s = window.getComputedStyle(safeArea);
+    return [s.paddingLeft, s.paddingBottom, s.paddingRight, s.paddingTop].map(function (v) {
+      var n = parseFloat(v);
+      return isFinite(n) && n > 0 ? n : 0;
+    });
+  }
+
   window.Module = {
+    coilSafeInsets: safeInsets,
     arguments: args,
     canvas: document.getElementById("canvas"),
     coilVariant: variant,

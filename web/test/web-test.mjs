@@ -381,6 +381,27 @@ async function main() {
       "a damaged settings file is kept aside and play starts from defaults", kept.join(", "));
     await context.close();
 
+    // A turned phone with a notch: the page's safe-area insets reach the game, which centres the
+    // tutorial's tap area in what is left (Chromium reports no insets of its own, so the test
+    // stands in for the CSS).
+    const insets = [47, 21, 47, 0];  // left, bottom, right, top
+    const notched = await browser.newContext({ ...phone, viewport: { width: 844, height: 390 } });
+    await notched.addInitScript((values) => {
+      let module;
+      Object.defineProperty(window, "Module", {
+        configurable: true,
+        get: () => module,
+        set: (v) => { if (v) v.coilSafeInsets = () => values; module = v; },
+      });
+    }, insets);
+    const opened = await open(notched, url, []);
+    const tap = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
+    const centre = [insets[0] + (844 - insets[0] - insets[2]) / 2, insets[3] + (390 - insets[1] - insets[3]) / 2];
+    check(tap && Math.abs(tap.x - centre[0]) < 1 && Math.abs(tap.y - centre[1]) < 1,
+      "the UI keeps to the safe area of a notched phone",
+      tap ? `tap area centred at ${tap.x.toFixed(1)}, ${tap.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
+    await notched.close();
+
     // Served without the isolation headers, as a plain server would: no threads, same game.
     const plain = await startServer(["--no-isolation"]);
     try {

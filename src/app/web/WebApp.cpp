@@ -25,6 +25,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
 
@@ -55,14 +56,14 @@ double Median(std::vector<double> v) {
     return (*middle + *std::max_element(v.begin(), middle)) * 0.5;
 }
 
-// The UI is laid out for the canvas's reference resolution and scaled by the smaller of the two
-// ratios, as on desktop, so it keeps its proportions in portrait and landscape alike.
-float UiScaleFor(Engine& engine, glm::ivec2 drawable) {
-    Vec2 reference{720, 1280};
-    if (Canvas* c = engine.FindObjectOfType<Canvas>(true)) reference = c->referenceResolution;
-    return std::max(0.05f, std::min(static_cast<float>(drawable.x) / reference.x,
-                                    static_cast<float>(drawable.y) / reference.y));
-}
+// The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell measures
+// them from CSS env(safe-area-inset-*); zeros where the page gives none.
+// clang-format off
+EM_JS(void, coil_safe_insets, (float* out), {
+    var v = (Module.coilSafeInsets && Module.coilSafeInsets()) || [0, 0, 0, 0];
+    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Number(v[i]) || 0;
+});
+// clang-format on
 
 void ScaleUi(DrawList& list, float scale) {
     for (auto& item : list.ui) {
@@ -262,10 +263,21 @@ void WebApp::Play(double nowMs) {
 }
 
 void WebApp::FitUi() {
-    const glm::ivec2 drawable = window_.DrawableSize();
-    uiScale_ = UiScaleFor(session_->engine(), drawable);
-    logical_ = glm::vec2(drawable) / uiScale_;
-    session_->engine().screenSize = logical_;
+    Engine& engine = session_->engine();
+    float insets[4] = {};
+    coil_safe_insets(insets);
+    ScreenMetrics screen;
+    screen.pixels = Vec2(window_.DrawableSize());
+    screen.pixelsPerCss = window_.CssSize().x > 0 ? screen.pixels.x / window_.CssSize().x : 1.0f;
+    screen.safeCss = {insets[0], insets[1], insets[2], insets[3]};
+    UiNeeds needs;
+    if (const Canvas* c = engine.FindObjectOfType<Canvas>(true)) needs = NeedsOf(*c, pause_.buttonSize);
+    const UiLayout ui = UiLayout::Compute(screen, needs, UiFloors::PhonePage());
+    uiScale_ = ui.scale;
+    logical_ = ui.logical;
+    engine.screenSize = ui.logical;
+    engine.safeInsets = ui.safe;
+    pause_.safe = ui.safe;
 }
 
 void WebApp::Draw() {

@@ -13,6 +13,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/ScreenInsets.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 
@@ -110,6 +111,7 @@ public:
     Settings* settings = nullptr;
     IHaptics* haptics = nullptr;
     Vec2 screenSize{1080, 1920};  // display resolution in pixels
+    ScreenInsets safeInsets;      // in the same pixels; UI stays inside them
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
 

@@ -1,31 +1,98 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
 
-Canvas* Canvas::Of(const GameObject& obj) { return obj.GetComponentInParent<Canvas>(); }
+Canvas* Canvas::Of(const GameObject& obj) {
+    return obj.GetComponentInParent<Canvas>();
+}
 
-void Canvas::Start() { Layout(engine().screenSize); }
+void Canvas::Start() {
+    Layout(engine().screenSize, engine().safeInsets);
+}
 
-void Canvas::Update() { Layout(engine().screenSize); }
+void Canvas::Update() {
+    Layout(engine().screenSize, engine().safeInsets);
+}
 
-void Canvas::Layout(Vec2 screenSize) {
-    if (!recorded_) {
-        // Authored places are for the reference resolution; remember them once.
-        recorded_ = true;
-        for (Transform* ch : transform()->children()) {
-            const UiRect* rect = ch->gameObject()->GetComponent<UiRect>();
-            placed_.push_back({ch, ch->localPosition(), rect != nullptr ? rect->anchor : Vec2(0.5f)});
-        }
+Vec2 Canvas::landscapeResolution() const {
+    return {std::max(referenceResolution.x, referenceResolution.y),
+            std::min(referenceResolution.x, referenceResolution.y)};
+}
+
+namespace {
+
+Vec2 SafeSize(Vec2 screenSize, const ScreenInsets& safe) {
+    return glm::max(safe.max(screenSize) - safe.min(), Vec2(1.0f));
+}
+
+}  // namespace
+
+Vec2 Canvas::Place(Vec2 authored, Vec2 anchor, Vec2 screenSize, const ScreenInsets& safe) const {
+    return safe.min() + authored + anchor * (SafeSize(screenSize, safe) - referenceResolution);
+}
+
+Vec2 Canvas::KeepInside(Vec2 centre, Vec2 size) const {
+    Vec2 out;
+    for (int i = 0; i < 2; ++i) {
+        const float lo = safeMin_[i] + size[i] * 0.5f, hi = safeMin_[i] + safeSize_[i] - size[i] * 0.5f;
+        out[i] = lo > hi ? safeMin_[i] + safeSize_[i] * 0.5f : std::clamp(centre[i], lo, hi);
     }
-    const Vec2 extra = screenSize - referenceResolution;
+    return out;
+}
+
+void Canvas::Record() {
+    // Authored places are for the reference resolution; remember them once per child. Children
+    // added or gone since show in the count.
+    const auto& children = transform()->children();
+    const auto live =
+        std::count_if(placed_.begin(), placed_.end(), [](const Placed& p) { return !!p.child; });
+    if (recorded_ && static_cast<size_t>(live) == children.size()) return;
+    recorded_ = true;
+    std::erase_if(placed_, [](const Placed& p) { return !p.child; });
+    for (Transform* ch : children) {
+        const bool known = std::any_of(placed_.begin(), placed_.end(),
+                                       [ch](const Placed& p) { return p.child.get() == ch; });
+        if (known) continue;
+        const UiRect* rect = ch->gameObject()->GetComponent<UiRect>();
+        placed_.push_back({ch, ch->localPosition(), rect != nullptr ? rect->anchor : Vec2(0.5f),
+                           ch->gameObject()->GetComponent<LandscapeRect>()});
+    }
+    nested_.clear();
+    for (Transform* ch : children)
+        for (Transform* grandchild : ch->children()) {
+            std::vector<LandscapeRect*> found;
+            grandchild->gameObject()->GetComponentsInChildren(found, true);
+            nested_.insert(nested_.end(), found.begin(), found.end());
+        }
+}
+
+void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe) {
+    Record();
+    safeMin_ = safe.min();
+    safeSize_ = SafeSize(screenSize, safe);
+    landscape_ = safeSize_.x > safeSize_.y;
+    // A turn moves nested elements only when the orientation changes, so that game code may
+    // move them in between.
+    for (const Ref<LandscapeRect>& r : nested_)
+        if (LandscapeRect* l = r.get()) l->Turn(landscape_, true);
+    const Vec2 sideways = landscapeResolution();
     for (const Placed& p : placed_) {
         Transform* t = p.child.get();
         if (t == nullptr) continue;
-        const Vec3 want = p.authored + Vec3(p.anchor * extra, 0.0f);
+        LandscapeRect* l = p.landscape.get();
+        Vec3 want = Vec3(Place(Vec2(p.authored), p.anchor, screenSize, safe), p.authored.z);
+        if (l != nullptr) {
+            l->Turn(landscape_, false);
+            if (landscape_)
+                want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
+        }
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }
 }

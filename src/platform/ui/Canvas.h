@@ -6,34 +6,59 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/ScreenInsets.h"
 
 namespace coil {
 
+class LandscapeRect;
+
 class Canvas : public ComponentT<Canvas> {
-public:
+  public:
     static constexpr const char* kTypeName = "Canvas";
 
     // The screen size the UI is laid out for. On another screen each direct child keeps its
-    // place relative to its UiRect's anchor (0..1 of the screen, e.g. (1, 1) top right).
+    // place relative to its UiRect's anchor (0..1 of the safe area, e.g. (1, 1) top right).
+    // While the safe area is wider than tall, elements with a LandscapeRect take its place,
+    // authored for this size turned on its side.
     Vec2 referenceResolution{720, 1280};
 
     void Fields(FieldVisitor& v) override { v.Field("referenceResolution", referenceResolution); }
     void Start() override;
-    void Update() override;  // lays the direct children out for the current screen size
-    // Places the direct children for a screen size now (the first frame, and tests).
-    void Layout(Vec2 screenSize);
+    void Update() override;  // lays the UI out for the engine's screen size and safe area
+    // Places the UI for a screen now (the first frame, and tests).
+    void Layout(Vec2 screenSize) { Layout(screenSize, ScreenInsets{}); }
+    void Layout(Vec2 screenSize, const ScreenInsets& safe);
+
+    Vec2 landscapeResolution() const;
+    bool landscape() const { return landscape_; }
+    Vec2 safeMin() const { return safeMin_; }
+    Vec2 safeSize() const { return safeSize_; }
+    // Where a point authored for the reference resolution lands on a screen, kept at its
+    // offset to `anchor` of the safe area, as Layout places the direct children.
+    Vec2 Place(Vec2 authored, Vec2 anchor, Vec2 screenSize, const ScreenInsets& safe) const;
+
+    // The nearest centre to `centre` at which a box of `size` lies inside the last layout's
+    // safe area; centred on an axis where it is bigger than the safe area.
+    Vec2 KeepInside(Vec2 centre, Vec2 size) const;
 
     // The canvas on the object or its nearest ancestor with one, or null for world objects.
     static Canvas* Of(const GameObject& obj);
 
-private:
+  private:
     struct Placed {
         Ref<Transform> child;
         Vec3 authored;
         Vec2 anchor;
+        Ref<LandscapeRect> landscape;
     };
+    void Record();
+
     std::vector<Placed> placed_;
+    std::vector<Ref<LandscapeRect>> nested_;  // below the direct children
     bool recorded_ = false;
+    bool landscape_ = false;
+    Vec2 safeMin_{0, 0};
+    Vec2 safeSize_{720, 1280};
 };
 
 }  // namespace coil

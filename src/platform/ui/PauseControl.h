@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/core/Math.h"
+#include "platform/core/ScreenInsets.h"
 #include "platform/render/DrawList.h"
 #include "platform/ui/PointerRouter.h"
 
@@ -43,11 +44,14 @@ class PauseControl {
 
     // The pause button and, while paused, the dimmed screen that asks for a tap.
     void AddUi(DrawList& list, Vec2 screen) const;
-    Vec2 ButtonCenter(Vec2 screen) const { return {buttonOffset.x, screen.y + buttonOffset.y}; }
+    Vec2 ButtonCenter(Vec2 screen) const {
+        return {safe.left + buttonOffset.x, screen.y - safe.top + buttonOffset.y};
+    }
     bool InButton(Vec2 position, Vec2 screen) const;
 
-    Vec2 buttonOffset{56, -56};  // the button's centre from the top-left corner
-    float buttonSize = 72;       // square; the hit area is the drawn square
+    Vec2 buttonOffset{60, -60};  // the button's centre from the safe area's top-left corner
+    float buttonSize = 96;       // square; the hit area is the drawn square
+    ScreenInsets safe;           // of the screen, in the same pixels
 
     // While paused, a "Settings" button below the prompt: a tap on it calls this and the game
     // stays paused. Without it there is no such button.

@@ -86,13 +86,13 @@ void PointerRouter::PlaceRest(Joystick& stick) {
         authoredRest_ = stick.restPosition;
     }
     Vec2 rest = authoredRest_;
-    // Laid out like the canvas's direct children: the offset to the anchor stays.
+    const ScreenInsets& safe = engine_.safeInsets;
+    // Laid out like the canvas's direct children: the offset to the anchor of the safe area stays.
     if (const Canvas* canvas = Canvas::Of(*stick.gameObject())) {
         const UiRect* rect = stick.gameObject()->GetComponent<UiRect>();
-        const Vec2 anchor = rect != nullptr ? rect->anchor : Vec2(0.5f);
-        rest += anchor * (engine_.screenSize - canvas->referenceResolution);
+        rest = canvas->Place(rest, rect != nullptr ? rect->anchor : Vec2(0.5f), engine_.screenSize, safe);
     }
-    if (leftHanded) rest.x = engine_.screenSize.x - rest.x;
+    if (leftHanded) rest.x = safe.left + safe.max(engine_.screenSize).x - rest.x;
     stick.restPosition = rest;
 }
 
