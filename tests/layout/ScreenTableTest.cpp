@@ -249,11 +249,17 @@ class ScreenRun {
                 if (t->gameObject() == a) return true;
             return false;
         };
+        // Pictures may be drawn over one another on purpose (a swatch's beads, a lock on it);
+        // only text and touch targets must keep clear.
+        auto mustKeepClear = [](const GameObject* g) {
+            return g->GetComponent<Label>() != nullptr || g->GetComponent<Button>() != nullptr;
+        };
         for (size_t i = 0; i < parts.size(); ++i)
             for (size_t j = i + 1; j < parts.size(); ++j) {
                 const Part& a = parts[i];
                 const Part& b = parts[j];
                 if (a.widget != b.widget || !a.box.Overlaps(b.box, kSlack)) continue;
+                if (!mustKeepClear(a.object) && !mustKeepClear(b.object)) continue;
                 if (a.box.Holds(b.box, kSlack) || b.box.Holds(a.box, kSlack) || related(a.object, b.object))
                     continue;
                 std::ostringstream s;
