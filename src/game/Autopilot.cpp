@@ -20,7 +20,8 @@ Button* Autopilot::FindButton(std::string_view targetType, std::string_view oper
     std::vector<Button*> buttons;
     engine_.FindObjectsOfType(buttons);
     for (Button* b : buttons)
-        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy()) return b;
+        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy())
+            return b;
     return nullptr;
 }
 
@@ -72,6 +73,24 @@ void Autopilot::Steer() {
     const Vec3 h = snake.head->position();
     const Vec3 fwd = snake.head->forward();
 
+    if (kind_ == PilotKind::Food) {
+        // A fixed yardstick for the game data: how long a player who only chases food lives.
+        Vec3 want = fwd;
+        float best = kMaxFloat;
+        for (const auto& f : FoodManager::ExistingFoods()) {
+            if (!f) continue;
+            const Vec3 d = f->transform()->position() - h;
+            const float d2 = d.x * d.x + d.z * d.z;
+            if (d2 < best && d2 > 1e-8f) {
+                best = d2;
+                want = Vec3(d.x, 0, d.z);
+            }
+        }
+        want = glm::normalize(Vec3(want.x, 0, want.z) + Vec3(1e-9f, 0, 0));
+        stick->SetAxes({want.x, want.z});
+        return;
+    }
+
     // Toward the nearest food ahead-ish, away from walls and other snakes.
     Vec3 want(0.0f);
     float best = kMaxFloat;
@@ -98,7 +117,8 @@ void Autopilot::Steer() {
     }
     // Walls: the grid's edge is a little beyond them.
     const CellIndex size = Grid::gridSize();
-    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f, halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
+    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f,
+                halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
     if (h.x > halfX - 3) push.x -= (h.x - (halfX - 3)) * 0.8f;
     if (h.x < -halfX + 3) push.x += (-halfX + 3 - h.x) * 0.8f;
     if (h.z > halfZ - 3) push.z -= (h.z - (halfZ - 3)) * 0.8f;

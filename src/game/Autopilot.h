@@ -8,9 +8,16 @@ namespace coil {
 
 class Button;
 
+// Who steers the player's snake between the taps.
+enum class PilotKind {
+    Autopilot,  // toward food, away from walls and other snakes
+    Food,       // the reference player: straight for the nearest food, avoids nothing
+};
+
 class Autopilot {
-public:
-    explicit Autopilot(Engine& engine) : engine_(engine) {}
+  public:
+    explicit Autopilot(Engine& engine, PilotKind kind = PilotKind::Autopilot)
+        : engine_(engine), kind_(kind) {}
 
     // Call once before each frame.
     void BeforeFrame();
@@ -20,12 +27,13 @@ public:
     int tutorialTaps() const { return tutorialTaps_; }
     bool tapRetry = true;  // false: stay on the end screen (screenshots)
 
-private:
+  private:
     Button* FindButton(std::string_view targetType, std::string_view operation) const;
     bool TapButton(std::string_view targetType, std::string_view operation);
     void Steer();
 
     Engine& engine_;
+    PilotKind kind_;
     int runsStarted_ = 0;
     int retries_ = 0;
     int tutorialTaps_ = 0;
