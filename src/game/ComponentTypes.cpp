@@ -14,6 +14,7 @@
 #include "hud/Name.h"
 #include "hud/RetryButton.h"
 #include "hud/TapText.h"
+#include "match/FollowZoom.h"
 #include "match/Player.h"
 #include "match/SnakeChoiceButton.h"
 #include "match/TapStart.h"
@@ -37,6 +38,7 @@
 #include "snake/Snake.h"
 #include "snake/Tooth.h"
 #include "snake/Wall.h"
+#include "snake/WallGlow.h"
 
 namespace coil {
 
@@ -62,6 +64,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<AnyBodyPart>();
     r.Register<Head>();
     r.Register<Wall>();
+    r.Register<WallGlow>();
     r.Register<Tooth>();
     r.Register<Food>();
     r.Register<FoodManager>();
@@ -71,6 +74,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<TapStart>();
     r.Register<SnakeChoiceButton>();
     r.Register<Player>();
+    r.Register<FollowZoom>();
     r.Register<LeaderBoard>();
     r.Register<LeaderBoardLine>();
     r.Register<DeathScreen>();
