@@ -162,7 +162,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.soak || o.tutorial || o.untilDeath || o.survival > 0) o.headless = true;
+    if (o.soak || o.tutorial || o.untilDeath || o.survival > 0 || o.foodPlayer) o.headless = true;
     if (o.survival > 0 && !o.secondsGiven) o.seconds = 300.0f;
     return o;
 }

@@ -67,9 +67,10 @@ TEST(SurvivalOptions, AskForHeadlessRunsOfTheReferencePlayer) {
     o = ParseOptions({"--seconds", "30", "--survival", "2"}, error);
     ASSERT_TRUE(o);
     EXPECT_FLOAT_EQ(o->seconds, 30.0f);
-    o = ParseOptions({"--headless", "--player", "food"}, error);
+    o = ParseOptions({"--player", "food"}, error);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->foodPlayer);
+    EXPECT_TRUE(o->headless) << "only a headless run has no person to steer";
     o = ParseOptions({"--headless"}, error);
     ASSERT_TRUE(o);
     EXPECT_FALSE(o->foodPlayer) << "the autopilot stays the default";
