@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 // Watches the field: meals, deaths and bot replacements, from the snakes' own events.
 class FieldWatch {
-  public:
+public:
     void Observe() {
         for (Snake* s : LeaderBoard::snakes()) {
             auto it = known_.find(s);
@@ -58,7 +58,7 @@ class FieldWatch {
     }
     long meals = 0, deaths = 0, playerDeaths = 0, replacements = 0;
 
-  private:
+private:
     std::unordered_map<Snake*, Ref<Snake>> known_;
     std::unordered_map<Bot*, Ref<Bot>> knownBots_;
     Ref<BotsManager> manager_;
@@ -129,8 +129,7 @@ struct RunWatch {
 int RunHeadless(const Options& o) {
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
-    std::filesystem::path dataDir =
-        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
     std::filesystem::path tempDir;
     if ((o.tutorial || o.untilDeath) && o.dataDir.empty()) {
         // The tutorial only shows on a fresh data folder; a single run keeps its best length to itself.
@@ -201,16 +200,13 @@ int RunHeadless(const Options& o) {
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
     size_t corpse = 0;
     for (const auto& f : FoodManager::ExistingFoods())
-        if (f && f->gameObject()->name == "CorpseFood")
-            ++corpse;  // corpse pieces carry their template's name
+        if (f && f->gameObject()->name == "CorpseFood") ++corpse;  // corpse pieces carry their template's name
 
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
-    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
-                stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", LeaderBoard::snakes().size(),
-                Grid::FiledCount());
-    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
-                watch.playerDeaths, botDeaths);
+    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0, stepWorst);
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", LeaderBoard::snakes().size(), Grid::FiledCount());
+    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths, watch.playerDeaths,
+                botDeaths);
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
                 BotsOptimizer::Bots.size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);

@@ -20,8 +20,7 @@ Button* Autopilot::FindButton(std::string_view targetType, std::string_view oper
     std::vector<Button*> buttons;
     engine_.FindObjectsOfType(buttons);
     for (Button* b : buttons)
-        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy())
-            return b;
+        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy()) return b;
     return nullptr;
 }
 
@@ -117,8 +116,7 @@ void Autopilot::Steer() {
     }
     // Walls: the grid's edge is a little beyond them.
     const CellIndex size = Grid::gridSize();
-    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f,
-                halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
+    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f, halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
     if (h.x > halfX - 3) push.x -= (h.x - (halfX - 3)) * 0.8f;
     if (h.x < -halfX + 3) push.x += (-halfX + 3 - h.x) * 0.8f;
     if (h.z > halfZ - 3) push.z -= (h.z - (halfZ - 3)) * 0.8f;

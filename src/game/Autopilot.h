@@ -15,7 +15,7 @@ enum class PilotKind {
 };
 
 class Autopilot {
-  public:
+public:
     explicit Autopilot(Engine& engine, PilotKind kind = PilotKind::Autopilot)
         : engine_(engine), kind_(kind) {}
 
@@ -27,7 +27,7 @@ class Autopilot {
     int tutorialTaps() const { return tutorialTaps_; }
     bool tapRetry = true;  // false: stay on the end screen (screenshots)
 
-  private:
+private:
     Button* FindButton(std::string_view targetType, std::string_view operation) const;
     bool TapButton(std::string_view targetType, std::string_view operation);
     void Steer();

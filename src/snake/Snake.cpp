@@ -242,7 +242,8 @@ void Snake::LeaveCorpseFood() {
     if (corpseMeat == nullptr || !ready_) return;
     const Quat rotation = corpseMeat->root()->transform().localRotation();
     // The remains wear the dead snake's colour, a little lighter so they still read as food.
-    const MeshRenderer* skin = bodyParts.empty() ? nullptr : bodyParts[0]->gameObject()->GetComponent<MeshRenderer>();
+    const MeshRenderer* skin =
+        bodyParts.empty() ? nullptr : bodyParts[0]->gameObject()->GetComponent<MeshRenderer>();
     auto leave = [&](const Vec3& position) {
         GameObject* item = Instantiate(*corpseMeat, position, rotation);
         if (MeshRenderer* look = item->GetComponent<MeshRenderer>(); look != nullptr && skin != nullptr) {
