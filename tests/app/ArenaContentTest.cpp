@@ -1,5 +1,6 @@
 // The shipped arena as a player meets it: wall rims that light up as the head comes near, a
-// camera that widens its view as the snake grows, and remains in the dead snake's colour.
+// camera that widens its view as the snake grows, remains in the dead snake's colour, and the
+// reference player that the arena is measured with.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,10 +17,13 @@
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
+#include "grid/Grid.h"
+#include "grid/GridElement.h"
 #include "match/FollowZoom.h"
 #include "match/Player.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Joystick.h"
 #include "snake/Snake.h"
 #include "snake/WallGlow.h"
 
@@ -174,6 +178,46 @@ TEST(ArenaContent, RemainsWearTheDeadSnakesColour) {
         }
         a.Frame();
     }
+}
+
+// The yardstick of the survival table: it must keep heading for the nearest food even with a
+// body right beside its head, where the autopilot turns away.
+TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
+    Arena a;
+    Snake* s = a.PlayerSnake();
+    ASSERT_NE(s, nullptr);
+    const Vec3 h = s->head->position();
+    Vec3 nearest(0.0f);
+    float best = 1e30f;
+    for (const Ref<Food>& f : FoodManager::ExistingFoods()) {
+        const Vec3 d = f->transform()->position() - h;
+        if (d.x * d.x + d.z * d.z < best) {
+            best = d.x * d.x + d.z * d.z;
+            nearest = Vec3(d.x, 0.0f, d.z);
+        }
+    }
+    const Vec3 toFood = glm::normalize(nearest);
+    // A bot's body laid across the way to that food, a unit from the head.
+    Snake* bot = nullptr;
+    for (Bot* b : BotsOptimizer::Bots)
+        if (b->HasSnake()) bot = b->snakeInstance.get();
+    ASSERT_NE(bot, nullptr);
+    const Vec3 side(-toFood.z, 0.0f, toFood.x);
+    for (size_t i = 0; i < 6; ++i) {
+        GridElement* e = bot->bodyParts[i]->gameObject()->GetComponent<GridElement>();
+        const Vec3 p = h + toFood * 1.0f + side * (0.45f * (static_cast<float>(i) - 2.5f));
+        e->transform()->SetPosition(p);
+        Grid::Move(*e, p);
+    }
+    Joystick* stick = Joystick::Active(a.engine());
+    ASSERT_NE(stick, nullptr);
+
+    Autopilot(a.engine(), PilotKind::Food).BeforeFrame();
+    EXPECT_NEAR(stick->horizontal(), toFood.x, 1e-4f);
+    EXPECT_NEAR(stick->vertical(), toFood.z, 1e-4f);
+    Autopilot(a.engine(), PilotKind::Autopilot).BeforeFrame();
+    EXPECT_LT(stick->horizontal() * toFood.x + stick->vertical() * toFood.z, 0.9f)
+        << "the autopilot does turn away, so the body is in the way";
 }
 
 }  // namespace
