@@ -1,14 +1,17 @@
 #include "app/Headless.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "app/Session.h"
 #include "app/Soak.h"
+#include "app/Survival.h"
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
 #include "bots/BotsOptimizer.h"
@@ -17,7 +20,9 @@
 #include "game/Autopilot.h"
 #include "grid/Grid.h"
 #include "hud/LeaderBoard.h"
+#include "match/Player.h"
 #include "platform/ui/Label.h"
+#include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -76,20 +81,79 @@ uint64_t PositionChecksum() {
     return h;
 }
 
+// What ended the player's run, told from where its head is as it dies: another snake's part
+// within touching distance, else the wall.
+std::string CauseOfDeath(const Snake& snake) {
+    if (!snake.head) return "unknown";
+    const Vec3 h = snake.head->position();
+    const Snake* nearest = nullptr;
+    float best = 1.5f * 1.5f;
+    for (GridElement* e : Grid::QueryRadius(h, 1.5f, false)) {
+        if (e->anyBodyPart == nullptr) continue;
+        const Snake* other = e->anyBodyPart->Snake.get();
+        if (other == nullptr || other == &snake) continue;
+        const Vec3 d = e->worldPosition - h;
+        const float d2 = d.x * d.x + d.z * d.z;
+        if (d2 < best) {
+            best = d2;
+            nearest = other;
+        }
+    }
+    if (nearest == nullptr) return "hit the wall";
+    return "ran into " + (nearest->nameField ? nearest->nameField->text : std::string("a snake"));
+}
+
+// One life of the player's snake: when it began and ended, and why.
+struct RunWatch {
+    Ref<Snake> snake;
+    float bornAt = -1.0f;
+    float diedAt = -1.0f;
+    std::string cause;
+
+    void Observe(Engine& engine) {
+        if (snake || bornAt >= 0) return;
+        Player* player = engine.FindObjectOfType<Player>();
+        if (player == nullptr || !player->playerSnake) return;
+        snake = player->playerSnake;
+        bornAt = engine.time().time;
+        snake->died.Subscribe([this, &engine] {
+            if (diedAt >= 0) return;
+            diedAt = engine.time().time;
+            cause = snake ? CauseOfDeath(*snake) : "unknown";
+        });
+    }
+};
+
 }  // namespace
 
 int RunHeadless(const Options& o) {
     if (o.soak) return RunSoak(o);
+    if (o.survival > 0) return RunSurvival(o);
     std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
     std::filesystem::path tempDir;
-    if (o.tutorial && o.dataDir.empty()) {
-        // The tutorial only shows on a fresh data folder.
-        char tmpl[] = "/tmp/coil-tutorial-XXXXXX";
-        if (char* d = mkdtemp(tmpl)) tempDir = dataDir = d;
+    if ((o.tutorial || o.untilDeath) && o.dataDir.empty()) {
+        // The tutorial only shows on a fresh data folder; a single run keeps its best length to itself.
+        char tmpl[] = "/tmp/coil-run-XXXXXX";
+        char* d = mkdtemp(tmpl);
+        if (d == nullptr) {
+            std::fprintf(stderr, "coil: cannot make a temporary data folder: %s\n", std::strerror(errno));
+            return 1;
+        }
+        tempDir = dataDir = d;
     }
+    struct RemoveTemp {
+        std::filesystem::path dir;
+        ~RemoveTemp() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeTemp{tempDir};
+    if (o.untilDeath && !o.tutorial && !tempDir.empty())
+        Settings(tempDir / "settings.json").SetInt("tutorialCompleted", 1);
     Session session(o, dataDir);
     Engine& engine = session.engine();
-    Autopilot pilot(engine);
+    Autopilot pilot(engine, o.foodPlayer ? PilotKind::Food : PilotKind::Autopilot);
+    RunWatch run;
     FieldWatch watch;
     long botDeaths = 0;
     const auto botToken = Bot::botDied.Subscribe([&] { ++botDeaths; });
@@ -123,6 +187,10 @@ int RunHeadless(const Options& o) {
         watch.Observe();
         for (Snake* s : LeaderBoard::snakes())
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
+        if (o.untilDeath) {
+            run.Observe(engine);
+            if (run.diedAt >= 0) break;
+        }
     }
     engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
@@ -155,11 +223,15 @@ int RunHeadless(const Options& o) {
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
     std::printf("\nchecksum: %016" PRIx64 "\n", PositionChecksum());
-    std::fflush(stdout);
-    if (!tempDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(tempDir, ec);
+    if (o.untilDeath) {
+        // One line for the survival table to read.
+        const float end = run.diedAt >= 0 ? run.diedAt : engine.time().time;
+        const float lived = run.bornAt >= 0 ? std::max(0.0f, end - run.bornAt) : 0.0f;
+        std::printf(
+            "%s%llu lived %.2f s, %s\n", kRunLinePrefix, o.seed, static_cast<double>(lived),
+            run.bornAt < 0 ? "never started" : (run.diedAt >= 0 ? run.cause.c_str() : "alive at the cap"));
     }
+    std::fflush(stdout);
     return 0;
 }
 

@@ -38,11 +38,18 @@ std::string Usage() {
            "  --seed S               seed of the shared random generator (default 1)\n"
            "  --snakes K             bots on the field (default: from the game data)\n"
            "  --food N               stock food items (default: from the game data)\n"
+           "  --player KIND          headless: who steers: autopilot (default), or food, the reference\n"
+           "                         player that heads for the nearest food and avoids nothing\n"
+           "  --until-death          headless: one run, ended by the player's death (or --seconds);\n"
+           "                         prints how long it lived and what ended it\n"
+           "  --survival N           headless: N runs of the reference player on seeds 1..N, in\n"
+           "                         parallel over the cores, each capped at --seconds (default 300)\n"
            "  --tutorial             headless: play the tutorial from a fresh data folder\n"
            "  --soak                 headless: play match after match, checking every fixed step\n"
            "  --data FILE            game data file (default: the installed assets/game.json)\n"
            "  --data-dir DIR         folder of the settings file (default: the per-user data folder)\n"
-           "  --workers N            worker threads for the bots' search (0 = all cores)\n"
+           "  --workers N            worker threads for the bots' search (0 = all cores); with --survival,\n"
+           "                         the runs played at once\n"
            "  --screenshot OUT.png   render seeded play to a PNG and exit\n"
            "  --after S              seconds of play before the screenshot (default 5)\n"
            "  --size WxH             window or screenshot size in pixels (default 720x1280)\n"
@@ -77,6 +84,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.soak = true;
         } else if (a == "--tutorial") {
             o.tutorial = true;
+        } else if (a == "--until-death") {
+            o.untilDeath = true;
+        } else if (a == "--player") {
+            if (!value(v)) return std::nullopt;
+            if (v != "autopilot" && v != "food") {
+                error = "--player: expected autopilot or food, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.foodPlayer = v == "food";
+        } else if (a == "--survival") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, 1, 10000, n)) {
+                error = "--survival: expected a number of runs from 1 to 10000, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.survival = static_cast<int>(n);
         } else if (a == "--seconds") {
             if (!value(v)) return std::nullopt;
             if (!ParseFloat(v, 0.0f, 1e7f, o.seconds)) {
@@ -138,7 +161,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.soak || o.tutorial) o.headless = true;
+    if (o.soak || o.tutorial || o.untilDeath || o.survival > 0 || o.foodPlayer) o.headless = true;
+    if (o.survival > 0 && !o.secondsGiven) o.seconds = 300.0f;
     return o;
 }
 

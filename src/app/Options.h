@@ -24,9 +24,12 @@ struct Options {
     int width = 720, height = 1280;
     bool sizeGiven = false;
     int benchFrames = 0;
-    int workers = 0;  // job worker threads; 0 = all cores
+    int workers = 0;             // job worker threads; 0 = all cores
     float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
     bool openSettings = false;   // testing aid: start with the settings screen open
+    bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
+    bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
+    int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.

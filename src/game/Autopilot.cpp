@@ -72,6 +72,24 @@ void Autopilot::Steer() {
     const Vec3 h = snake.head->position();
     const Vec3 fwd = snake.head->forward();
 
+    if (kind_ == PilotKind::Food) {
+        // A fixed yardstick for the game data: how long a player who only chases food lives.
+        Vec3 want = fwd;
+        float best = kMaxFloat;
+        for (const auto& f : FoodManager::ExistingFoods()) {
+            if (!f) continue;
+            const Vec3 d = f->transform()->position() - h;
+            const float d2 = d.x * d.x + d.z * d.z;
+            if (d2 < best && d2 > 1e-8f) {
+                best = d2;
+                want = Vec3(d.x, 0, d.z);
+            }
+        }
+        want = glm::normalize(Vec3(want.x, 0, want.z) + Vec3(1e-9f, 0, 0));
+        stick->SetAxes({want.x, want.z});
+        return;
+    }
+
     // Toward the nearest food ahead-ish, away from walls and other snakes.
     Vec3 want(0.0f);
     float best = kMaxFloat;

@@ -8,9 +8,16 @@ namespace coil {
 
 class Button;
 
+// Who steers the player's snake between the taps.
+enum class PilotKind {
+    Autopilot,  // toward food, away from walls and other snakes
+    Food,       // the reference player: straight for the nearest food, avoids nothing
+};
+
 class Autopilot {
 public:
-    explicit Autopilot(Engine& engine) : engine_(engine) {}
+    explicit Autopilot(Engine& engine, PilotKind kind = PilotKind::Autopilot)
+        : engine_(engine), kind_(kind) {}
 
     // Call once before each frame.
     void BeforeFrame();
@@ -26,6 +33,7 @@ private:
     void Steer();
 
     Engine& engine_;
+    PilotKind kind_;
     int runsStarted_ = 0;
     int retries_ = 0;
     int tutorialTaps_ = 0;

@@ -17,6 +17,7 @@
 #include "hud/RetryButton.h"
 #include "hud/TapText.h"
 #include "hud/TutorialMaskLook.h"
+#include "match/FollowZoom.h"
 #include "match/Player.h"
 #include "match/SnakeChoiceButton.h"
 #include "match/SnakeSwatch.h"
@@ -46,6 +47,7 @@
 #include "snake/Snake.h"
 #include "snake/Tooth.h"
 #include "snake/Wall.h"
+#include "snake/WallGlow.h"
 
 namespace coil {
 
@@ -75,6 +77,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<AnyBodyPart>();
     r.Register<Head>();
     r.Register<Wall>();
+    r.Register<WallGlow>();
     r.Register<Tooth>();
     r.Register<Food>();
     r.Register<FoodManager>();
@@ -86,6 +89,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<SnakeSwatch>();
     r.Register<StartScreen>();
     r.Register<Player>();
+    r.Register<FollowZoom>();
     r.Register<LeaderBoard>();
     r.Register<LeaderBoardLine>();
     r.Register<PlayerRankRow>();

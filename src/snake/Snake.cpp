@@ -12,6 +12,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
 #include "platform/core/Engine.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/services/Haptics.h"
 #include "platform/ui/Label.h"
 
@@ -241,8 +242,17 @@ void Snake::Die(Snake* killer) {
 void Snake::LeaveCorpseFood() {
     if (corpseMeat == nullptr || !ready_) return;
     const Quat rotation = corpseMeat->root()->transform().localRotation();
+    // The remains wear the dead snake's colour, a little lighter so they still read as food.
+    const MeshRenderer* skin =
+        bodyParts.empty() ? nullptr : bodyParts[0]->gameObject()->GetComponent<MeshRenderer>();
     auto leave = [&](const Vec3& position) {
         GameObject* item = Instantiate(*corpseMeat, position, rotation);
+        if (MeshRenderer* look = item->GetComponent<MeshRenderer>(); look != nullptr && skin != nullptr) {
+            const Color c = skin->color;
+            constexpr float kLighten = 0.3f;
+            look->color = Color{c.r + (1.0f - c.r) * kLighten, c.g + (1.0f - c.g) * kLighten,
+                                c.b + (1.0f - c.b) * kLighten, look->color.a};
+        }
         if (Food* f = item->GetComponent<Food>()) FoodManager::RegisterSpawnedFood(*f);
     };
     leave(head->position());

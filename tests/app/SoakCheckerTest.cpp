@@ -97,10 +97,10 @@ TEST(SoakChecker, AMatchInPlayKeepsEveryInvariant) {
     EXPECT_GT(LeaderBoard::snakes().size(), 4u) << "the bots' snakes and the player's";
     Bounds box;
     ASSERT_TRUE(scene.checker->WallBox(box));
-    EXPECT_FLOAT_EQ(box.min.x, -24.5f);
-    EXPECT_FLOAT_EQ(box.max.x, 24.5f);
-    EXPECT_FLOAT_EQ(box.min.z, -24.5f);
-    EXPECT_FLOAT_EQ(box.max.z, 24.5f);
+    EXPECT_FLOAT_EQ(box.min.x, -42.5f);
+    EXPECT_FLOAT_EQ(box.max.x, 42.5f);
+    EXPECT_FLOAT_EQ(box.min.z, -42.5f);
+    EXPECT_FLOAT_EQ(box.max.z, 42.5f);
 }
 
 struct FaultCase {
@@ -135,7 +135,7 @@ const FaultCase kFaults[] = {
     {"FoodOutsideTheWalls",
      [](PlayingScene& s) {
          Food* f = s.AnyFood(false);
-         const Vec3 p(25.5f, 0.0f, 3.0f);  // still on the grid, past the east wall's inner face
+         const Vec3 p(43.5f, 0.0f, 3.0f);  // still on the grid, past the east wall's inner face
          f->transform()->SetPosition(p);
          Grid::Move(*f->gameObject()->GetComponent<GridElement>(), p);
      },
