@@ -10,6 +10,7 @@
 
 #include "app/Session.h"
 #include "game/Autopilot.h"
+#include "platform/audio/OpenAlAudio.h"
 #include "match/Player.h"
 #include "platform/render/SceneView.h"
 #include "platform/sdl/FramePacing.h"
@@ -139,6 +140,12 @@ int RunWindow(const Options& o) {
     engine.haptics = &haptics;
     const int cap = ReadChoice(settings, "frameCap", 60, {30, 60});
     window.SetFrameCap(o.benchFrames > 0 ? 0 : cap);
+    // No sound device (CI, Xvfb) means silence and one line; a picture needs no sound.
+    const auto logLine = [](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); };
+    OpenAlAudio audio;
+    if (!screenshot) audio.Open(logLine);
+    audio.SetVolume(VolumeSetting(settings, logLine));
+    engine.audio = &audio;
 
     // In play the fixed step follows the display (see FramePacing.h); the tools keep the
     // data's step so that a seed gives the same run on every machine.
@@ -230,6 +237,7 @@ int RunWindow(const Options& o) {
             pause.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
         }
         if (pause.paused()) router.Cancel();  // focus or Escape may have paused with no pointer event
+        audio.SetMuted(pause.paused());          // paused, unfocused or in the background
         router.SetKeyAxes(ev.keyAxes);
         router.SetPadAxes(ev.stickAxes);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -30,6 +31,7 @@ void DeathScreen::Activate(int32_t score) {
     const size_t tier = static_cast<size_t>(tierIndex);
     if (tier < whatToEnable.size())
         if (GameObject* g = whatToEnable[tier].get()) g->SetActive(true);
+    if (tierIndex > 0) PlaySound(engine(), SoundId::Tier);  // the run got past the first goal
     StartSequence("Core");
 }
 

@@ -196,6 +196,11 @@ void WebApp::Start() {
     Settings& settings = session_->settings();
     haptics_.enabled = ReadChoice(settings, "haptics", 1, {0, 1}) != 0;
     engine.haptics = &haptics_;
+    // Web Audio starts with the first tap; a page without it plays silent, with one line.
+    const auto logLine = [](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); };
+    audio_.Open(logLine);
+    audio_.SetVolume(VolumeSetting(settings, logLine));
+    engine.audio = &audio_;
     frameCap_ = ReadChoice(settings, "frameCap", 60, {30, 60});
     // A 30 fps cap shows every other display frame.
     if (frameCap_ == 30 && options_.benchFrames == 0) emscripten_set_main_loop_timing(EM_TIMING_RAF, 2);
@@ -246,6 +251,7 @@ void WebApp::Play(double nowMs) {
         pause_.Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
     }
     if (pause_.paused()) router_->Cancel();  // focus or Escape may have paused with no pointer event
+    audio_.SetMuted(pause_.paused());          // paused, unfocused or in a hidden tab
     router_->SetKeyAxes(ev.keyAxes);
     router_->SetPadAxes(ev.stickAxes);
 

@@ -22,6 +22,7 @@ class PhysicsWorld;
 class TweenSystem;
 class Settings;
 class IHaptics;
+class IAudio;
 
 class Engine {
 public:
@@ -109,6 +110,7 @@ public:
     // --- services --------------------------------------------------------------------
     Settings* settings = nullptr;
     IHaptics* haptics = nullptr;
+    IAudio* audio = nullptr;  // null: silence
     Vec2 screenSize{1080, 1920};  // display resolution in pixels
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
