@@ -43,7 +43,9 @@ class RecordingAudio final : public IAudio {
         float pitch;
         float gain;
     };
-    void Play(SoundId id, float pitch = 1.0f, float gain = 1.0f) override { played.push_back({id, pitch, gain}); }
+    void Play(SoundId id, float pitch = 1.0f, float gain = 1.0f) override {
+        played.push_back({id, pitch, gain});
+    }
     void SetVolume(float v) override { volume = v; }
     void SetMuted(bool m) override { muted = m; }
     std::vector<SoundId> Ids() const;

@@ -158,8 +158,8 @@ bool OpenAlAudio::OpenLoopback(int sampleRate, const Log& log) {
         if (log) log("the OpenAL library has no loopback device");
         return false;
     }
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto d = std::make_unique<Device>();
     d->renderSamples =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -170,8 +170,13 @@ bool OpenAlAudio::OpenLoopback(int sampleRate, const Log& log) {
     }
     d->loopback = true;
     d->rate = std::clamp(sampleRate, synth::kMinSampleRate, synth::kMaxSampleRate);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, d->rate, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 d->rate,
+                                 0};
     d->context = alcCreateContext(d->device, attributes);
     if (d->context == nullptr || alcMakeContextCurrent(d->context) == ALC_FALSE) {
         if (log) log("the loopback sound device would not start");
