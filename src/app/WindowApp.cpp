@@ -10,8 +10,8 @@
 
 #include "app/Session.h"
 #include "game/Autopilot.h"
-#include "platform/audio/OpenAlAudio.h"
 #include "match/Player.h"
+#include "platform/audio/OpenAlAudio.h"
 #include "platform/render/SceneView.h"
 #include "platform/sdl/FramePacing.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -131,6 +131,7 @@ int RunWindow(const Options& o) {
 
     const std::filesystem::path dataDir =
         o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    OpenAlAudio audio;  // outlives the session's engine, which points at it
     Session session(o, dataDir);
     Engine& engine = session.engine();
     Settings& settings = session.settings();
@@ -142,7 +143,6 @@ int RunWindow(const Options& o) {
     window.SetFrameCap(o.benchFrames > 0 ? 0 : cap);
     // No sound device (CI, Xvfb) means silence and one line; a picture needs no sound.
     const auto logLine = [](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); };
-    OpenAlAudio audio;
     if (!screenshot) audio.Open(logLine);
     audio.SetVolume(VolumeSetting(settings, logLine));
     engine.audio = &audio;
@@ -237,7 +237,7 @@ int RunWindow(const Options& o) {
             pause.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
         }
         if (pause.paused()) router.Cancel();  // focus or Escape may have paused with no pointer event
-        audio.SetMuted(pause.paused());          // paused, unfocused or in the background
+        audio.SetMuted(pause.paused());       // paused, unfocused or in the background
         router.SetKeyAxes(ev.keyAxes);
         router.SetPadAxes(ev.stickAxes);
 

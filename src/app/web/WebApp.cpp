@@ -251,7 +251,7 @@ void WebApp::Play(double nowMs) {
         pause_.Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
     }
     if (pause_.paused()) router_->Cancel();  // focus or Escape may have paused with no pointer event
-    audio_.SetMuted(pause_.paused());          // paused, unfocused or in a hidden tab
+    audio_.SetMuted(pause_.paused());        // paused, unfocused or in a hidden tab
     router_->SetKeyAxes(ev.keyAxes);
     router_->SetPadAxes(ev.stickAxes);
 
@@ -332,6 +332,7 @@ std::string WebApp::StateJson() const {
                     {"height", window_.DrawableSize().y},
                     {"pixelRatio", window_.PixelRatio()}}},
                   {"buttons", json::array()}};
+    state["audio"] = {{"open", audio_.active()}, {"muted", audio_.muted()}, {"volume", audio_.volume()}};
     if (!session_) return state.dump();
 
     Engine& engine = session_->engine();

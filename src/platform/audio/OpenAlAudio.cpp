@@ -12,6 +12,7 @@
 #include "platform/audio/Synth.h"
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/em_js.h>
 #else
 #include <AL/alext.h>
