@@ -82,8 +82,9 @@ TEST(SoundHooks, AHeadOnMeetingWonByThePlayerIsAKill) {
     player->SetScore(500);
     SnakeWorld::Age(*player, 5.0f);
     SnakeWorld::Age(*bot, 5.0f);
+    const Ref<Snake> botAlive = bot;
     w.Step(3);
-    EXPECT_TRUE(bot->dead());
+    EXPECT_FALSE(botAlive) << "the lower score dies";
     const std::vector<SoundId> ids = w.audio.Ids();
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.front(), SoundId::Kill);

@@ -35,7 +35,7 @@ struct Recipe {
 const Recipe& RecipeOf(SoundId id) {
     // A soft pop that bends upward: reads as "got it" without tiring over hundreds of meals.
     static const Recipe eat{
-        0.08, 0.35f, {{0.0, 0.08, 520, 900, 0.004, 0.03, 0.02, 1.0, {{{1, 1}, {2, 0.25}, {3, 0}}}}}};
+        0.08, 0.3f, {{0.0, 0.08, 520, 900, 0.004, 0.03, 0.02, 1.0, {{{1, 1}, {2, 0.25}, {3, 0}}}}}};
     static const Recipe tap{
         0.045, 0.25f, {{0.0, 0.045, 1500, 1150, 0.002, 0.012, 0.015, 1.0, {{{1, 1}, {2, 0.1}, {3, 0}}}}}};
     // Two rising notes a fifth apart.
