@@ -80,17 +80,23 @@ double RaisedCosine(double t, double length) {
 void AddNote(const Note& n, int rate, std::vector<float>& out) {
     const size_t first = static_cast<size_t>(std::llround(n.start * rate));
     const size_t count = static_cast<size_t>(std::llround(n.length * rate));
-    const double glide = std::log(n.to / n.from);
+    // The glide and the decay advance by a constant factor per sample.
+    const double glideStep = std::exp(std::log(n.to / n.from) / (n.length * rate));
+    const double decayStep = std::exp(-1.0 / (n.decay * rate));
+    double frequency = n.from, decay = 1.0;
     double phase = 0;  // in cycles; accumulated so the glide has no phase jumps
     for (size_t i = 0; i < count && first + i < out.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double f = n.from * std::exp(glide * t / n.length);
-        const double envelope = RaisedCosine(t, n.attack) * std::exp(-t / n.decay) *
+        const double envelope = RaisedCosine(t, n.attack) * decay *
                                 RaisedCosine(static_cast<double>(count - 1 - i) / rate, n.release);
         double v = 0;
-        for (const Partial& p : n.partials) v += p.level * std::sin(kTwoPi * p.ratio * phase);
+        for (const Partial& p : n.partials)
+            if (p.level != 0) v += p.level * std::sin(kTwoPi * p.ratio * phase);
         out[first + i] += static_cast<float>(n.level * envelope * v);
-        phase += f / rate;
+        phase += frequency / rate;
+        phase -= std::floor(phase);  // keeps sin's argument small and exact
+        frequency *= glideStep;
+        decay *= decayStep;
     }
 }
 
