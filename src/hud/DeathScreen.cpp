@@ -31,7 +31,6 @@ void DeathScreen::Activate(int32_t score) {
     const size_t tier = static_cast<size_t>(tierIndex);
     if (tier < whatToEnable.size())
         if (GameObject* g = whatToEnable[tier].get()) g->SetActive(true);
-    if (tierIndex > 0) PlaySound(engine(), SoundId::Tier);  // the run got past the first goal
     StartSequence("Core");
 }
 
@@ -53,6 +52,7 @@ std::function<bool()> DeathScreen::Core() {
     auto elapsed = std::make_shared<float>(0.0f);
     return [this, elapsed] {
         if (!(*elapsed < time)) {
+            if (tierIndex > 0) PlaySound(engine(), SoundId::Tier);  // a run past the first goal
             StartSequence("Fill");
             return false;
         }

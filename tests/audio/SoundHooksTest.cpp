@@ -113,7 +113,7 @@ TEST(SoundHooks, AButtonTicksOnlyWhenItsOperationRuns) {
     EXPECT_EQ(w.audio.Ids(), std::vector<SoundId>{SoundId::Tap});
 }
 
-TEST(SoundHooks, TheEndScreenChimesForARunPastTheFirstGoal) {
+TEST(SoundHooks, TheEndScreenChimesAsItsBarStartsFillingForARunPastTheFirstGoal) {
     const std::vector<std::pair<int, bool>> cases = {
         {0, false}, {500, false}, {501, true}, {7000, true}, {9000, true}};
     for (const auto& [score, chimes] : cases) {
@@ -121,8 +121,13 @@ TEST(SoundHooks, TheEndScreenChimesForARunPastTheFirstGoal) {
         Sounding w;
         GameObject* g = w.engine.CreateGameObject("Death Screen");
         DeathScreen* screen = g->AddComponent<DeathScreen>();
+        screen->time = 0.2f;
+        screen->fillTime = 0.2f;
         g->SetActive(false);
         screen->Activate(score);
+        w.RunFor(0.1f);
+        EXPECT_TRUE(w.audio.played.empty()) << "not over the fade-in";
+        w.RunFor(0.5f);
         EXPECT_EQ(w.audio.Ids(), chimes ? std::vector<SoundId>{SoundId::Tier} : std::vector<SoundId>{});
     }
 }
