@@ -1,7 +1,9 @@
 // Where the game makes its sounds: a recording back end on small fixtures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
