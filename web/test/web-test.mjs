@@ -297,8 +297,14 @@ async function main() {
       context: typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none",
       ...Module.coilState().audio,
     }));
+    // Headless Chromium lets audio start untouched, so the state before the tap is only shown.
     check(sound.open && sound.context === "running" && Math.abs(sound.volume - 0.8) < 1e-6,
       "sound plays after the first tap", `${contextBefore} before, ${JSON.stringify(sound)}`);
+    // A phone suspends audio on an interruption (a call); the next tap brings it back.
+    await page.evaluate(() => AL.currentCtx.audioCtx.suspend());
+    await tap(page, { x: s.canvas.cssWidth - 12, y: s.canvas.cssHeight * 0.3 });
+    check(await waitFor(page, () => AL.currentCtx.audioCtx.state === "running", "", 3000),
+      "a tap resumes suspended sound", await page.evaluate(() => AL.currentCtx.audioCtx.state));
     const saved = run.finalState.settings;
     check(saved.reachedScore > 0 || saved.tutorialCompleted === 1, "play saves progress", JSON.stringify(saved));
     check(await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000),
