@@ -11,6 +11,7 @@
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "match/Player.h"
+#include "platform/audio/OpenAlAudio.h"
 #include "platform/render/SceneView.h"
 #include "platform/sdl/FramePacing.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -116,12 +117,17 @@ int RunWindow(const Options& o) {
 
     const std::filesystem::path dataDir =
         o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    OpenAlAudio audio;  // outlives the session's engine, which points at it
     Session session(o, dataDir);
     Engine& engine = session.engine();
     Settings& settings = session.settings();
 
     SdlHaptics haptics(window);
     engine.haptics = &haptics;
+    // No sound device (CI, Xvfb) means silence and one line; a picture needs no sound.
+    if (!screenshot)
+        audio.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
+    engine.audio = &audio;
     PointerRouter router(engine);
     PauseControl pause;
     SettingsScreen host(engine, settings, pause);  // in front of the pause control
@@ -132,6 +138,7 @@ int RunWindow(const Options& o) {
         haptics.enabled = v.haptics;
         router.leftHanded = v.leftHanded;
         window.SetFrameCap(o.benchFrames > 0 ? 0 : v.frameCap);
+        audio.SetVolume(static_cast<float>(v.volume) / 100.0f);
         // In play the fixed step follows the display (see FramePacing.h); the tools keep the
         // data's step so that a seed gives the same run on every machine.
         pacing = tool ? FramePacing{dataStep, 0, 0.0f} : PaceFor(window.RefreshRate(), v.frameCap, dataStep);
@@ -220,6 +227,7 @@ int RunWindow(const Options& o) {
         }
         // Focus or Escape may have paused with no pointer event.
         if (pause.paused() || host.open()) router.Cancel();
+        audio.SetMuted(pause.paused() || host.open());  // paused, unfocused or in the background
         router.SetKeyAxes(ev.keyAxes);
         router.SetPadAxes(ev.stickAxes);
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "hud/EndScreenFacts.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -53,6 +54,7 @@ std::function<bool()> DeathScreen::Core() {
     auto elapsed = std::make_shared<float>(0.0f);
     return [this, elapsed] {
         if (!(*elapsed < time)) {
+            if (tierIndex > 0) PlaySound(engine(), SoundId::Tier);  // a run past the first goal
             StartSequence("Fill");
             return false;
         }

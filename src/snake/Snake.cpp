@@ -9,6 +9,7 @@
 #include "food/FoodManager.h"
 #include "grid/Grid.h"
 #include "hud/LeaderBoard.h"
+#include "platform/audio/Audio.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
 #include "platform/core/Engine.h"
@@ -205,6 +206,7 @@ void Snake::Eat(Food& food) {
     TweenPtr sequence = engine().tweens().Sequence();
     if (player)
         if (IHaptics* h = engine().haptics) h->Play(HapticPreset::LightImpact);
+    if (player) PlaySound(engine(), SoundId::Eat, mealPitch_.Next(engine().time().time));
     if (head) sequence->Join(MakePulseTween(*head));
     const size_t pulsed = std::min(kPulseSegments, bodyParts.size());
     for (size_t i = 0; i < pulsed; ++i)
@@ -229,6 +231,7 @@ void Snake::Die(Snake* killer) {
     died.Raise();
     LeaveCorpseFood();
     if (player || (killer != nullptr && killer->player)) {
+        PlaySound(engine(), player ? SoundId::Death : SoundId::Kill);
         if (IHaptics* h = engine().haptics) h->Play(HapticPreset::MediumImpact);
         if (CameraShaker* shaker = MainShaker()) {
             shaker->SetPositionShake(true);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/GridElement.h"
+#include "platform/audio/RisingPitch.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tweens.h"
@@ -78,6 +79,7 @@ private:
 
     bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
+    RisingPitch mealPitch_;  // the player's quick meals pop higher and higher
 };
 
 }  // namespace coil

@@ -281,6 +281,8 @@ async function main() {
     check(s.storage.persistent, "settings are kept in IndexedDB");
     check(s.settings.tutorialCompleted === 0 && pointOn(s, "MonoTutorial") !== null, "a first run opens on the tutorial");
 
+    const contextBefore = await page.evaluate(() =>
+      typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none");
     const cdp = await context.newCDPSession(page);
     const run = await playFirstRun(page, cdp);
     const turn = run.turned || run.best;
@@ -291,6 +293,19 @@ async function main() {
       check(variety.colours > 40 && variety.dominant < 0.9, "the screenshot shows the game",
         `${variety.colours} colours, the commonest on ${(variety.dominant * 100).toFixed(0)}% of ${run.screenshot.file}`);
     } else check(false, "the screenshot shows the game", "none taken");
+    // Web Audio starts on the first tap, as browsers require; the volume setting's default holds.
+    const sound = await page.evaluate(() => ({
+      context: typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none",
+      ...Module.coilState().audio,
+    }));
+    // Headless Chromium lets audio start untouched, so the state before the tap is only shown.
+    check(sound.open && sound.context === "running" && Math.abs(sound.volume - 0.8) < 1e-6,
+      "sound plays after the first tap", `${contextBefore} before, ${JSON.stringify(sound)}`);
+    // A phone suspends audio on an interruption (a call); the next tap brings it back.
+    await page.evaluate(() => AL.currentCtx.audioCtx.suspend());
+    await tap(page, { x: s.canvas.cssWidth - 12, y: s.canvas.cssHeight * 0.3 });
+    check(await waitFor(page, () => AL.currentCtx.audioCtx.state === "running", "", 3000),
+      "a tap resumes suspended sound", await page.evaluate(() => AL.currentCtx.audioCtx.state));
     const saved = run.finalState.settings;
     check(saved.reachedScore > 0 || saved.tutorialCompleted === 1, "play saves progress", JSON.stringify(saved));
     check(await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000),
@@ -357,6 +372,12 @@ async function main() {
         if (now.alive) best = Math.max(best, turnBetween(before, now.heading));
       }
       check(best > 20, "arrow keys steer", `turned up to ${best.toFixed(1)} degrees`);
+      // Escape pauses and mutes; Escape again resumes with sound.
+      await page.keyboard.press("Escape");
+      const paused = await waitFor(page, () => Module.coilState().paused && Module.coilState().audio.muted, "", 2000);
+      await page.keyboard.press("Escape");
+      const resumed = await waitFor(page, () => !Module.coilState().paused && !Module.coilState().audio.muted, "", 2000);
+      check(paused && resumed, "a paused game is muted", JSON.stringify((await state(page)).audio));
     }
 
     // Rotation: landscape, then back.

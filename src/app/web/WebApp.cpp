@@ -184,6 +184,9 @@ void WebApp::Start() {
     }
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
+    // Web Audio starts with the first tap; a page without it plays silent, with one line.
+    audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
+    engine.audio = &audio_;
     dataStep_ = engine.time().fixedDeltaTime;
     pacing_ = FramePacing{dataStep_, 0, 0.0f};
     router_ = std::make_unique<PointerRouter>(engine);
@@ -206,6 +209,7 @@ void WebApp::Start() {
 void WebApp::ApplySettings(const SettingsValues& v) {
     haptics_.enabled = v.haptics;
     router_->leftHanded = v.leftHanded;
+    audio_.SetVolume(static_cast<float>(v.volume) / 100.0f);
     if (v.frameCap == frameCap_ || options_.benchFrames > 0) return;
     frameCap_ = v.frameCap;
     // A 30 fps cap shows every other display frame.
@@ -247,6 +251,7 @@ void WebApp::Play(double nowMs) {
     }
     // Focus or Escape may have paused with no pointer event.
     if (pause_.paused() || settingsScreen_->open()) router_->Cancel();
+    audio_.SetMuted(pause_.paused() || settingsScreen_->open());  // paused, unfocused or in a hidden tab
     router_->SetKeyAxes(ev.keyAxes);
     router_->SetPadAxes(ev.stickAxes);
 
@@ -338,6 +343,7 @@ std::string WebApp::StateJson() const {
                     {"height", window_.DrawableSize().y},
                     {"pixelRatio", window_.PixelRatio()}}},
                   {"buttons", json::array()}};
+    state["audio"] = {{"open", audio_.active()}, {"muted", audio_.muted()}, {"volume", audio_.volume()}};
     if (!session_) return state.dump();
 
     Engine& engine = session_->engine();

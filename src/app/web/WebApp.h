@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "platform/audio/OpenAlAudio.h"
 #include "platform/render/DrawList.h"
 #include "platform/sdl/FramePacing.h"
 #include "platform/ui/PauseControl.h"
@@ -69,6 +70,7 @@ class WebApp {
     WebStorage storage_;
     WebWindow window_;
     WebHaptics haptics_;
+    OpenAlAudio audio_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<PointerRouter> router_;
     std::unique_ptr<Autopilot> pilot_;

@@ -23,6 +23,7 @@ class PhysicsWorld;
 class TweenSystem;
 class Settings;
 class IHaptics;
+class IAudio;
 
 class Engine {
 public:
@@ -110,6 +111,7 @@ public:
     // --- services --------------------------------------------------------------------
     Settings* settings = nullptr;
     IHaptics* haptics = nullptr;
+    IAudio* audio = nullptr;  // null: silence
     Vec2 screenSize{1080, 1920};  // display resolution in pixels
     ScreenInsets safeInsets;      // in the same pixels; UI stays inside them
     std::function<void(const std::string&)> log;  // one line per call

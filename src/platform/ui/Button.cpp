@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiRect.h"
 
@@ -16,7 +17,10 @@ bool Button::Tap() {
     }
     for (const auto& c : obj->components()) {
         if (c->TypeName() != targetType) continue;
-        if (c->CallOperation(operation)) return true;
+        if (c->CallOperation(operation)) {
+            PlaySound(engine(), SoundId::Tap);
+            return true;
+        }
         engine().Log(who + targetType + " on " + obj->name + " has no operation \"" + operation + "\"");
         return false;
     }

@@ -1,0 +1,11 @@
+# The OpenAL sound back end, beside the window front end that plays it.
+if(NOT TARGET coil_platform_sdl)
+  return()
+endif()
+find_package(OpenAL QUIET)
+if(NOT OPENAL_FOUND)
+  message(FATAL_ERROR "OpenAL not found: install the Debian package libopenal-dev")
+endif()
+add_library(coil_platform_audio STATIC ${CMAKE_SOURCE_DIR}/src/platform/audio/OpenAlAudio.cpp)
+target_link_libraries(coil_platform_audio PUBLIC coil_platform ${OPENAL_LIBRARY} ${CMAKE_DL_LIBS})
+target_compile_options(coil_platform_audio PRIVATE ${COIL_WARNINGS})
