@@ -51,7 +51,7 @@ std::string Usage() {
            "  --workers N            worker threads for the bots' search (0 = all cores); with --survival,\n"
            "                         the runs played at once\n"
            "  --screenshot OUT.png   render seeded play to a PNG and exit\n"
-           "  --after S              seconds of play before the screenshot (default 5)\n"
+           "  --after S              seconds of play before the screenshot (default 5; 0: the start screen)\n"
            "  --size WxH             window or screenshot size in pixels (default 720x1280)\n"
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"

@@ -166,6 +166,8 @@ int RunWindow(const Options& o) {
                 killer.BeforeFrame(engine);
                 engine.Frame(dt);
             }
+            // --after 0 shows the start screen as the game opens: one frame, no tap.
+            if (frames == 0) engine.Frame(dt);
             DrawFrame(window, engine, list, host, ui, drawable);
             if (!window.Screenshot(o.screenshot, why)) {
                 std::fprintf(stderr, "coil: %s\n", why.c_str());

@@ -24,9 +24,12 @@ void EndScreenFacts::Fields(FieldVisitor& v) {
     v.Field("rank", rank);
     v.Field("cause", cause);
     v.Field("progress", progress);
+    v.Field("covers", covers);
 }
 
 void EndScreenFacts::Show(const DeathScreen& s) {
+    for (const Ref<GameObject>& g : covers)
+        if (GameObject* o = g.get()) o->SetActive(false);
     const int32_t score = s.finalScore;
     const Player* player = engine().FindObjectOfType<Player>();
     const Player::DeathFacts facts = player != nullptr ? player->deathFacts() : Player::DeathFacts{};

@@ -172,7 +172,9 @@ class ScreenRun {
         struct Widget {
             std::string name;
             Box box;
+            int cover = 0;  // how many dimming backdrops were drawn before it
         };
+        int covers = 0;
         std::vector<Widget> widgets;
         struct Part {
             const GameObject* object;
@@ -212,8 +214,12 @@ class ScreenRun {
         // Depth first; `owner` is the widget the object belongs to, or -1 while still in layers.
         auto walk = [&](auto& self, const GameObject& g, int owner) -> void {
             if (!g.activeSelf()) return;
+            // A screen-wide backdrop that dims what is under it (the tutorial's overlay, the
+            // end screen) puts what follows on a layer of its own.
+            if (owner < 0 && screenWide(g) && &g != canvas_->gameObject())
+                if (const Image* img = g.GetComponent<Image>(); img != nullptr && img->color.a >= 0.5f) ++covers;
             if (owner < 0 && !screenWide(g)) {
-                widgets.push_back({PathOf(g), {}});
+                widgets.push_back({PathOf(g), {}, covers});
                 owner = static_cast<int>(widgets.size()) - 1;
             }
             const Box b = drawnBox(g);
@@ -236,6 +242,7 @@ class ScreenRun {
                 const Box& b = widgets[j].box;
                 if (a.Empty() || b.Empty() || !a.Overlaps(b, kSlack)) continue;
                 if (a.Holds(b, kSlack) || b.Holds(a, kSlack)) continue;  // a layer of one widget on another
+                if (widgets[i].cover != widgets[j].cover) continue;      // one is dimmed under the other
                 std::ostringstream s;
                 s << where << widgets[i].name << " " << a << " overlaps " << widgets[j].name << " " << b;
                 out.push_back(s.str());

@@ -33,6 +33,8 @@ TEST(UiLayoutTest, ScalesFromTheSafeAreasShortSideAndRaisesToTheFloors) {
         {"landscape window keeps its height", {{1280, 720}, 1, {}}, fits, desk, 1.0f, {1280, 720}, {}},
         {"phone at 3x", {{1170, 2532}, 3, {}}, fits, phone, 1.625f, {720, 2532 / 1.625f}, {}},
         {"phone turned", {{2532, 1170}, 3, {}}, fits, phone, 1.625f, {2532 / 1.625f, 720}, {}},
+        // By its short side a 3:4 tablet would be 720 x 960: too short for the portrait layout.
+        {"tablet keeps the long side", {{1536, 2048}, 1, {}}, fits, desk, 1.6f, {960, 1280}, {}},
         // 20 px text at 0.54 CSS px per UI px would be 10.8 CSS px: raised to 14.
         {"small text",
          {{1170, 2532}, 3, {}},

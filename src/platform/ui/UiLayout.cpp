@@ -49,7 +49,10 @@ UiLayout UiLayout::Compute(const ScreenMetrics& screen, const UiNeeds& needs, co
 
     const Vec2 safe = px - Vec2(in.left + in.right, in.bottom + in.top);
     const float reference = Usable(needs.referenceShortSide) ? needs.referenceShortSide : 720.0f;
-    float scale = std::min(safe.x, safe.y) / reference;
+    const float referenceLong = Usable(needs.referenceLongSide) ? needs.referenceLongSide : reference;
+    // By the short side, so that landscape is not shrunk by its height; but a squarish screen
+    // (a tablet) must still hold the reference's long side, or the portrait layout collides.
+    float scale = std::min(std::min(safe.x, safe.y) / reference, std::max(safe.x, safe.y) / referenceLong);
     // Readable and tappable beats fitting: a screen too small for the floors keeps the sizes
     // and leaves the UI less room.
     if (Usable(needs.smallestText) && Usable(floors.text))
@@ -69,6 +72,7 @@ UiLayout UiLayout::Compute(const ScreenMetrics& screen, const UiNeeds& needs, co
 UiNeeds NeedsOf(const Canvas& canvas, float extraTarget) {
     UiNeeds needs;
     needs.referenceShortSide = std::min(canvas.referenceResolution.x, canvas.referenceResolution.y);
+    needs.referenceLongSide = std::max(canvas.referenceResolution.x, canvas.referenceResolution.y);
     const GameObject& root = *canvas.gameObject();
 
     std::vector<Label*> labels;

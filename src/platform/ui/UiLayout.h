@@ -28,6 +28,7 @@ struct UiNeeds {
     float referenceShortSide = 720.0f;  // the short side the UI is authored for
     float smallestText = 0.0f;          // 0: no text
     float smallestTarget = 0.0f;        // the smaller side of the smallest button; 0: none
+    float referenceLongSide = 1280.0f;  // the long side the UI is authored for
 };
 
 struct UiLayout {
