@@ -193,9 +193,11 @@ void main() {
 }
 )";
 
-// vParams.y picks the item: 0 glyph (vLocal is the atlas uv), 1 rounded rect (vLocal is the
-// pixel offset from the rect's centre, vParams.x the corner radius).
+// vParams.y picks the item: 0 distance-field glyph (vLocal is the atlas uv), 1 rounded rect
+// (vLocal is the pixel offset from the rect's centre, vParams.x the corner radius), 2 glyph
+// of the pixel font (vLocal is its atlas uv, one texel per pixel).
 const char* const kUiFragment = R"(
+uniform sampler2D uPixels;
 in vec2 vLocal;
 flat in vec2 vHalfSize;
 flat in vec2 vParams;
@@ -205,6 +207,8 @@ void main() {
     float alpha;
     if (vParams.y < 0.5) {
         alpha = Coverage(texture(uAtlas, vLocal).r, 0.5);
+    } else if (vParams.y > 1.5) {
+        alpha = texture(uPixels, vLocal).r;
     } else {
         vec2 q = abs(vLocal) - vHalfSize + vParams.x;
         float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.x;
@@ -334,7 +338,7 @@ struct GlRenderer::Gpu {
     GLuint sphereProgram = 0, boxProgram = 0, worldTextProgram = 0, uiProgram = 0;
     GLuint sphereVao = 0, boxVao = 0, worldTextVao = 0, uiVao = 0;
     GLuint sphereVertices = 0, boxVertices = 0, worldTextVertices = 0, uiVertices = 0, quadIndices = 0;
-    GLuint atlas = 0;
+    GLuint atlas = 0, pixelAtlas = 0;
     size_t quadIndexCapacity = 0;
     bool multisampled = false;
 
@@ -348,7 +352,7 @@ struct GlRenderer::Gpu {
         GLint viewProj, atlas;
     } worldText{};
     struct {
-        GLint viewport, atlas;
+        GLint viewport, atlas, pixels;
     } ui{};
 
     std::vector<SphereVertex> sphereVerticesCpu;
@@ -383,6 +387,7 @@ struct GlRenderer::Gpu {
         const GLuint buffers[] = {sphereVertices, boxVertices, worldTextVertices, uiVertices, quadIndices};
         glDeleteBuffers(5, buffers);
         if (atlas != 0) glDeleteTextures(1, &atlas);
+        if (pixelAtlas != 0) glDeleteTextures(1, &pixelAtlas);
     }
 };
 
@@ -398,6 +403,7 @@ void GlRenderer::Release() {
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
     if (!font_.Build(coilFontData, coilFontDataSize, error)) return false;
+    if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
@@ -423,7 +429,8 @@ bool GlRenderer::Init(bool gles, std::string& error) {
              glGetUniformLocation(g.boxProgram, "uPixelToRay")};
     g.worldText = {glGetUniformLocation(g.worldTextProgram, "uViewProj"),
                    glGetUniformLocation(g.worldTextProgram, "uAtlas")};
-    g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas")};
+    g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas"),
+            glGetUniformLocation(g.uiProgram, "uPixels")};
 
     GLuint vaos[4];
     glGenVertexArrays(4, vaos);
@@ -476,9 +483,21 @@ bool GlRenderer::Init(bool gles, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.Width(), font_.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  font_.Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // No mip levels: averaging a distance field lowers the ridge of a thin stroke until it
+    // vanishes ("l", the stem of "J"), while one bilinear sample of the field stays a distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Texel on pixel by construction, so nearest sampling is exact and never reaches a neighbour.
+    glGenTextures(1, &g.pixelAtlas);
+    glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, PixelFont::kAtlasSize, PixelFont::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, pixelFont_.Pixels().data());
+    pixelFont_.ClearDirty();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
@@ -673,20 +692,17 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     glBindVertexArray(g.worldTextVao);
     g.EnsureQuadIndices(quads);
     Upload(GL_ARRAY_BUFFER, g.worldTextVertices, vertices.data(), vertices.size() * sizeof(TextVertex));
-    // Labels blend over the scene but must not hide each other or what is drawn later.
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    // Name tags float above the field: a body passing under one must not cut letters out of it.
+    // They come after the world and before all UI, so no panel or button is ever covered.
+    glDisable(GL_DEPTH_TEST);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
     stats_.glyphs += static_cast<int>(quads);
     ++stats_.drawCalls;
 }
 
-void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
-    if (list.ui.empty()) return;
-    Gpu& g = *gpu_;
-    std::vector<UiVertex>& vertices = g.uiVerticesCpu;
+void GlRenderer::BuildUiVertices(const DrawList& list) {
+    std::vector<UiVertex>& vertices = gpu_->uiVerticesCpu;
     vertices.clear();
     for (const DrawList::UiItem& item : list.ui) {
         uint8_t color[4];
@@ -694,16 +710,26 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
             const UiTextItem& text = item.text;
             PackColor(text.color, color);
             glyphScratch_.clear();
-            font_.Layout(text.text, text.align, glyphScratch_);
-            const float s = text.pixelHeight;
+            const bool pixelGlyphs = PixelFont::Handles(text.pixelHeight);
+            if (pixelGlyphs) {
+                pixelFont_.Layout(text.text, text.align, text.position, text.pixelHeight, glyphScratch_);
+            } else {
+                font_.Layout(text.text, text.align, glyphScratch_);
+                const float s = text.pixelHeight;
+                for (GlyphQuad& q : glyphScratch_) {
+                    q.x0 = text.position.x + q.x0 * s;
+                    q.x1 = text.position.x + q.x1 * s;
+                    q.y0 = text.position.y + q.y0 * s;
+                    q.y1 = text.position.y + q.y1 * s;
+                }
+            }
+            const glm::vec2 params(0.0f, pixelGlyphs ? 2.0f : 0.0f);
             for (const GlyphQuad& q : glyphScratch_) {
-                const glm::vec2 corners[4] = {
-                    text.position + glm::vec2(q.x0, q.y0) * s, text.position + glm::vec2(q.x1, q.y0) * s,
-                    text.position + glm::vec2(q.x0, q.y1) * s, text.position + glm::vec2(q.x1, q.y1) * s};
+                const glm::vec2 corners[4] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x0, q.y1}, {q.x1, q.y1}};
                 const glm::vec2 uvs[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u0, q.v1}, {q.u1, q.v1}};
                 for (int i = 0; i < 4; ++i)
                     vertices.push_back(
-                        {corners[i], uvs[i], {0, 0}, {0, 0}, {color[0], color[1], color[2], color[3]}});
+                        {corners[i], uvs[i], {0, 0}, params, {color[0], color[1], color[2], color[3]}});
             }
             stats_.glyphs += static_cast<int>(glyphScratch_.size());
         } else {
@@ -728,11 +754,40 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
         }
         ++stats_.uiItems;
     }
+}
+
+void GlRenderer::UploadPixelGlyphs() {
+    if (!pixelFont_.Dirty()) return;
+    const int begin = pixelFont_.DirtyBegin();
+    const int rows = pixelFont_.DirtyEnd() - begin;
+    glBindTexture(GL_TEXTURE_2D, gpu_->pixelAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, PixelFont::kAtlasSize, rows, GL_RED, GL_UNSIGNED_BYTE,
+                    pixelFont_.Pixels().data() + static_cast<size_t>(begin) * PixelFont::kAtlasSize);
+    pixelFont_.ClearDirty();
+}
+
+void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
+    if (list.ui.empty()) return;
+    Gpu& g = *gpu_;
+    const RenderStats before = stats_;
+    BuildUiVertices(list);
+    if (pixelFont_.Overflowed()) {
+        // The atlas filled up with sizes of earlier frames: start it over with this frame's.
+        pixelFont_.Reset();
+        stats_ = before;
+        BuildUiVertices(list);
+    }
+    const std::vector<UiVertex>& vertices = g.uiVerticesCpu;
     if (vertices.empty()) return;
+    UploadPixelGlyphs();
     const size_t quads = vertices.size() / 4;
     glUseProgram(g.uiProgram);
     glUniform2f(g.ui.viewport, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
     glUniform1i(g.ui.atlas, 0);
+    glUniform1i(g.ui.pixels, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glBindVertexArray(g.uiVao);
