@@ -22,7 +22,8 @@ PixelFont::~PixelFont() = default;
 
 bool PixelFont::Init(const unsigned char* ttf, size_t size, std::string& error) {
     font_ = std::make_unique<stbtt_fontinfo>();
-    if (ttf == nullptr || size < 12 || stbtt_InitFont(font_.get(), ttf, stbtt_GetFontOffsetForIndex(ttf, 0)) == 0) {
+    if (ttf == nullptr || size < 12 ||
+        stbtt_InitFont(font_.get(), ttf, stbtt_GetFontOffsetForIndex(ttf, 0)) == 0) {
         font_.reset();
         error = "font: the embedded TrueType data could not be read";
         return false;
@@ -38,6 +39,7 @@ void PixelFont::Reset() {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     overflowed_ = false;
+    ++restarts_;
     dirtyBegin_ = 0;
     dirtyEnd_ = kAtlasSize;
 }
@@ -93,8 +95,9 @@ const PixelFont::Glyph& PixelFont::GlyphFor(int pixelHeight, const Strike& strik
     g.y = shelfY_;
     shelfX_ += g.w + kGap;
     shelfHeight_ = std::max(shelfHeight_, g.h);
-    stbtt_MakeGlyphBitmap(font_.get(), &pixels_[static_cast<size_t>(g.y) * kAtlasSize + static_cast<size_t>(g.x)],
-                          g.w, g.h, kAtlasSize, strike.scale, strike.scale, fontGlyph);
+    stbtt_MakeGlyphBitmap(font_.get(),
+                          &pixels_[static_cast<size_t>(g.y) * kAtlasSize + static_cast<size_t>(g.x)], g.w,
+                          g.h, kAtlasSize, strike.scale, strike.scale, fontGlyph);
     g.valid = true;
     dirtyBegin_ = std::min(dirtyBegin_, g.y);
     dirtyEnd_ = std::max(dirtyEnd_, g.y + g.h);
@@ -132,12 +135,15 @@ void PixelFont::Layout(std::string_view text, TextAlign align, glm::vec2 anchor,
         const size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
         const float width = LineWidth(line, strike);
-        float pen = anchor.x + (align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? -0.5f * width : -width);
+        float pen = anchor.x + (align == TextAlign::Left     ? 0.0f
+                                : align == TextAlign::Center ? -0.5f * width
+                                                             : -width);
         int previous = -1;
         for (size_t pos = 0; pos < line.size();) {
             const int glyph = FontGlyph(NextCodepoint(line, pos));
             if (previous >= 0)
-                pen += static_cast<float>(stbtt_GetGlyphKernAdvance(font_.get(), previous, glyph)) * strike.scale;
+                pen += static_cast<float>(stbtt_GetGlyphKernAdvance(font_.get(), previous, glyph)) *
+                       strike.scale;
             const Glyph& g = GlyphFor(px, strike, glyph);
             if (g.valid) {
                 const float left = std::round(pen) + static_cast<float>(g.xoff);

@@ -3,13 +3,12 @@
 // A distance field shrunk several times over loses thin strokes ("l", the top of "J"); a
 // coverage bitmap made for the size, placed texel on pixel, looks like the font's own raster.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/gl/FontAtlas.h"
 
@@ -45,6 +44,7 @@ class PixelFont {
 
     bool Overflowed() const { return overflowed_; }
     void Reset();
+    int Restarts() const { return restarts_; }  // how often Reset() emptied the atlas
 
     // The coverage atlas, top row first (row r is texture row r), and the band of rows
     // changed since the last ClearDirty().
@@ -79,6 +79,7 @@ class PixelFont {
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     int dirtyBegin_ = kAtlasSize, dirtyEnd_ = 0;
     bool overflowed_ = false;
+    int restarts_ = -1;  // Init's own Reset does not count
 };
 
 }  // namespace coil
