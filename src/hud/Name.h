@@ -1,14 +1,31 @@
 #pragma once
 // Keeps a snake's name label lying flat, top toward world +z, whatever the snake's heading.
+// It also keeps the labels out of the player's way: the player's own label is drawn larger,
+// and other snakes' labels fade where they crowd the player's head on screen.
 #include "platform/core/GameObject.h"
 
 namespace coil {
 
+class Snake;
+
 class Name : public ComponentT<Name> {
   public:
     static constexpr const char* kTypeName = "Name";
+    static constexpr float kPlayerLabelScale = 1.6f;
+    // Screen distances from the player's head, as parts of the screen's short side: nearer
+    // than kFadeNear a label shows at kFadedAlpha, beyond kFadeFar in full.
+    static constexpr float kFadeNear = 0.06f;
+    static constexpr float kFadeFar = 0.16f;
+    static constexpr float kFadedAlpha = 0.15f;
 
     void Update() override;
+    void LateUpdate() override;
+
+    // The label's opacity at `pixels` from the player's head on a screen whose short side is `shortSide`.
+    static float FadeAt(float pixels, float shortSide);
+
+  private:
+    bool scaled_ = false;
 };
 
 }  // namespace coil

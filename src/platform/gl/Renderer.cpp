@@ -69,6 +69,7 @@ flat in vec4 vColor;
 uniform vec4 uPixelToRay;  // view-space ray (xy) at z = -1 from gl_FragCoord.xy
 uniform vec2 uDepthTerms;  // clip z = x * view z + y, clip w = -view z
 uniform float uSoftEdge;   // 1 with multisampling: the edge goes to alpha-to-coverage
+uniform float uGlow;       // 1: an unlit halo that fades out toward its rim
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
@@ -85,6 +86,10 @@ void main() {
     vec3 n = (hit - centre) / radius;
     float clipZ = uDepthTerms.x * hit.z + uDepthTerms.y;
     gl_FragDepth = clamp(0.5 * clipZ / -hit.z + 0.5, 0.0, 1.0);
+    if (uGlow > 0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.6, 1.0, miss / radius)));
+        return;
+    }
     vec3 rgb = Shade(vColor.rgb, n, -dir, 0.45);
     fragColor = vec4(rgb, vColor.a * (uSoftEdge > 0.5 ? coverage : 1.0));
 }
@@ -343,7 +348,7 @@ struct GlRenderer::Gpu {
     bool multisampled = false;
 
     struct {
-        GLint view, proj, lightDir, upDir, depthTerms, softEdge, pixelToRay;
+        GLint view, proj, lightDir, upDir, depthTerms, softEdge, pixelToRay, glow;
     } sphere{};
     struct {
         GLint view, proj, lightDir, upDir, pixelToRay;
@@ -423,7 +428,8 @@ bool GlRenderer::Init(bool gles, std::string& error) {
                 glGetUniformLocation(g.sphereProgram, "uUpDir"),
                 glGetUniformLocation(g.sphereProgram, "uDepthTerms"),
                 glGetUniformLocation(g.sphereProgram, "uSoftEdge"),
-                glGetUniformLocation(g.sphereProgram, "uPixelToRay")};
+                glGetUniformLocation(g.sphereProgram, "uPixelToRay"),
+                glGetUniformLocation(g.sphereProgram, "uGlow")};
     g.box = {glGetUniformLocation(g.boxProgram, "uView"), glGetUniformLocation(g.boxProgram, "uProj"),
              glGetUniformLocation(g.boxProgram, "uLightDir"), glGetUniformLocation(g.boxProgram, "uUpDir"),
              glGetUniformLocation(g.boxProgram, "uPixelToRay")};
@@ -550,7 +556,8 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
     for (glm::vec4& plane : frustum_) plane /= glm::length(glm::vec3(plane));
 
     DrawBoxes(list);
-    DrawSpheres(list);
+    DrawSpheres(list.glows, true);
+    DrawSpheres(list.spheres, false);
     DrawWorldTexts(list);
     DrawUi(list, pixelWidth, pixelHeight);
     glBindVertexArray(0);
@@ -628,35 +635,40 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
 
 // One quad of four vertices per sphere in a single indexed draw. Instancing a four-vertex quad
 // measured about 2.5x slower on Mesa's software rasteriser, and tiny instances waste GPUs too.
-void GlRenderer::DrawSpheres(const DrawList& list) {
-    if (list.spheres.empty()) return;
+// Glows go first and leave the depth buffer alone, so every part drawn after covers them.
+void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) {
+    if (spheres.empty()) return;
     Gpu& g = *gpu_;
     std::vector<SphereVertex>& vertices = g.sphereVerticesCpu;
-    vertices.resize(list.spheres.size() * 4);
+    vertices.resize(spheres.size() * 4);
     size_t count = 0;
-    for (const SphereItem& sphere : list.spheres) {
+    for (const SphereItem& sphere : spheres) {
         if (!Visible(sphere.center, sphere.radius)) continue;
         SphereVertex v{glm::vec4(sphere.center, sphere.radius), {}};
         PackColor(sphere.color, v.color);
         for (int corner = 0; corner < 4; ++corner) vertices[count * 4 + static_cast<size_t>(corner)] = v;
         ++count;
     }
-    stats_.culled += static_cast<int>(list.spheres.size() - count);
+    stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
     glUseProgram(g.sphereProgram);
     glUniformMatrix4fv(g.sphere.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
     glUniformMatrix4fv(g.sphere.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
     glUniform2f(g.sphere.depthTerms, projMatrix_[2][2], projMatrix_[3][2]);
-    glUniform1f(g.sphere.softEdge, g.multisampled ? 1.0f : 0.0f);
+    glUniform1f(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
+    glUniform1f(g.sphere.glow, glow ? 1.0f : 0.0f);
     SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
     SetRayUniform(g.sphere.pixelToRay);
     glBindVertexArray(g.sphereVao);
     g.EnsureQuadIndices(count);
     Upload(GL_ARRAY_BUFFER, g.sphereVertices, vertices.data(), count * 4 * sizeof(SphereVertex));
-    if (g.multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    const bool coverage = g.multisampled && !glow;
+    if (coverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (glow) glDepthMask(GL_FALSE);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
-    if (g.multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    stats_.spheres = static_cast<int>(count);
+    if (glow) glDepthMask(GL_TRUE);
+    if (coverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (!glow) stats_.spheres = static_cast<int>(count);
     ++stats_.drawCalls;
 }
 

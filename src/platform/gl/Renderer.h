@@ -47,7 +47,7 @@ class GlRenderer final : public IRenderer {
   private:
     struct Gpu;
     void DrawBoxes(const DrawList& list);
-    void DrawSpheres(const DrawList& list);
+    void DrawSpheres(const std::vector<SphereItem>& spheres, bool glow);
     void DrawWorldTexts(const DrawList& list);
     void DrawUi(const DrawList& list, int pixelWidth, int pixelHeight);
     void BuildUiVertices(const DrawList& list);

@@ -17,6 +17,7 @@ public:
     std::string text;
     Color color;
     float fontSize = 36.0f;
+    float fade = 1.0f;  // set by display code over the colour's own alpha; not saved
 
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);
@@ -40,7 +41,8 @@ public:
     static std::optional<Color> ParseColor(std::string_view value);
 
     std::string plainText() const { return ParseRichText(text).plain; }
-    // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha.
+    // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha
+    // and by `fade`.
     Color displayColor() const;
 };
 
