@@ -36,8 +36,13 @@ float Name::FadeAt(float pixels, float shortSide) {
 
 // After the frame's moves, so the camera and the heads are where this frame draws them.
 void Name::LateUpdate() {
-    Label* label = gameObject()->GetComponent<Label>();
-    const Snake* own = gameObject()->GetComponentInParent<Snake>();
+    if (!found_) {
+        label_ = gameObject()->GetComponent<Label>();
+        snake_ = gameObject()->GetComponentInParent<Snake>();
+        found_ = true;
+    }
+    Label* label = label_.get();
+    const Snake* own = snake_.get();
     if (label == nullptr || own == nullptr) return;
     if (own->player) {
         if (!scaled_) transform()->SetLocalScale(transform()->localScale() * kPlayerLabelScale);

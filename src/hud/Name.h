@@ -6,6 +6,7 @@
 
 namespace coil {
 
+class Label;
 class Snake;
 
 class Name : public ComponentT<Name> {
@@ -25,6 +26,9 @@ class Name : public ComponentT<Name> {
     static float FadeAt(float pixels, float shortSide);
 
   private:
+    Ref<Label> label_;
+    Ref<Snake> snake_;
+    bool found_ = false;
     bool scaled_ = false;
 };
 

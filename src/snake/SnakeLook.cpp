@@ -21,13 +21,18 @@ float SnakeLook::ShimmerAt(float age) {
     return kShimmerBrightness * (0.5f - 0.5f * std::cos(kTwoPi * age / kShimmerPeriod));
 }
 
+void SnakeLook::Start() {
+    snake_ = gameObject()->GetComponent<Snake>();
+    // The head's own birth time is the clock its contact check uses.
+    if (const Snake* snake = snake_.get(); snake != nullptr && snake->head)
+        headPart_ = snake->head->gameObject()->GetComponent<AnyBodyPart>();
+}
+
 void SnakeLook::LateUpdate() {
     Highlight* highlight = highlight_.get();
-    const Snake* snake = gameObject()->GetComponent<Snake>();
+    const Snake* snake = snake_.get();
     if (highlight == nullptr || snake == nullptr) return;
-    // The head's own birth time is the clock its contact check uses.
-    const Transform* head = snake->head.get();
-    const AnyBodyPart* part = head != nullptr ? head->gameObject()->GetComponent<AnyBodyPart>() : nullptr;
+    const AnyBodyPart* part = headPart_.get();
     highlight->brightness = part != nullptr ? ShimmerAt(engine().time().time - part->birthTime) : 0.0f;
     highlight->glowWidth = snake->player ? kPlayerGlowWidth : 0.0f;
 }

@@ -6,6 +6,7 @@
 
 namespace coil {
 
+class AnyBodyPart;
 class Highlight;
 class Snake;
 
@@ -18,6 +19,7 @@ class SnakeLook : public ComponentT<SnakeLook> {
     static constexpr Color kPlayerGlow{1.0f, 0.98f, 0.8f, 1.0f};
 
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
 
     // Brightness of the shimmer `age` seconds after the snake's creation: 0 once its head can die.
@@ -25,6 +27,8 @@ class SnakeLook : public ComponentT<SnakeLook> {
 
   private:
     Ref<Highlight> highlight_;
+    Ref<Snake> snake_;
+    Ref<AnyBodyPart> headPart_;
 };
 
 }  // namespace coil
