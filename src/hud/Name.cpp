@@ -26,8 +26,8 @@ void Name::Update() {
     transform()->SetRotation(FromEuler(90.0f, 0.0f, 0.0f));
 }
 
-float Name::FadeAt(float pixels, float shortSide) {
-    const float near = kFadeNear * shortSide, far = kFadeFar * shortSide;
+float Name::FadeAt(float pixels, float screenHeight) {
+    const float near = kFadeNear * screenHeight, far = kFadeFar * screenHeight;
     if (!(pixels < far)) return 1.0f;
     if (pixels <= near) return kFadedAlpha;
     const float t = (pixels - near) / (far - near);
@@ -64,8 +64,7 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    const float shortSide = std::min(engine().screenSize.x, engine().screenSize.y);
-    label->fade = FadeAt(std::hypot(here.x - there.x, here.y - there.y), shortSide);
+    label->fade = FadeAt(std::hypot(here.x - there.x, here.y - there.y), engine().screenSize.y);
 }
 
 }  // namespace coil

@@ -13,8 +13,9 @@ class Name : public ComponentT<Name> {
   public:
     static constexpr const char* kTypeName = "Name";
     static constexpr float kPlayerLabelScale = 1.6f;
-    // Screen distances from the player's head, as parts of the screen's short side: nearer
-    // than kFadeNear a label shows at kFadedAlpha, beyond kFadeFar in full.
+    // Screen distances from the player's head, as parts of the screen's height (the camera's
+    // vertical field of view ties the world's size on screen to it, in portrait and landscape
+    // alike): nearer than kFadeNear a label shows at kFadedAlpha, beyond kFadeFar in full.
     static constexpr float kFadeNear = 0.06f;
     static constexpr float kFadeFar = 0.16f;
     static constexpr float kFadedAlpha = 0.15f;
@@ -22,8 +23,8 @@ class Name : public ComponentT<Name> {
     void Update() override;
     void LateUpdate() override;
 
-    // The label's opacity at `pixels` from the player's head on a screen whose short side is `shortSide`.
-    static float FadeAt(float pixels, float shortSide);
+    // The label's opacity at `pixels` from the player's head on a screen `screenHeight` high.
+    static float FadeAt(float pixels, float screenHeight);
 
   private:
     Ref<Label> label_;

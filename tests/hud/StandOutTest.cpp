@@ -32,7 +32,7 @@ TEST(SnakeLabels, BotLabelsFadeNearThePlayersHeadAndThePlayersLabelIsLarger) {
     };
     const Case cases[] = {
         {0.3f, Name::kFadedAlpha, Name::kFadedAlpha},  // right over the player's head
-        {1.4f, Name::kFadedAlpha + 0.05f, 0.95f},      // part way out
+        {2.5f, Name::kFadedAlpha + 0.05f, 0.95f},      // part way out
         {6.0f, 1.0f, 1.0f},                            // well clear
     };
     std::vector<Snake*> bots;
