@@ -76,10 +76,10 @@ class SmallTextTest : public ::testing::Test {
     // layout gave them, over the glyph's box grown by two pixels, so bleeding from a neighbour
     // counts against it. The best shift of the drawing within a pixel counts, so shape is
     // judged and not rounding. `strayPixels` counts lit pixels next to no glyph at all.
-    std::vector<float> GlyphOverlaps(const Mask& drawn, const std::string& text, glm::vec2 anchor, float px,
-                                     int& strayPixels) {
+    std::vector<float> GlyphOverlaps(const Mask& drawn, const std::string& text, TextAlign align,
+                                     glm::vec2 anchor, float px, int& strayPixels) {
         std::vector<GlyphQuad> quads;
-        window_->Renderer().SmallFont().Layout(text, TextAlign::Left, anchor, px, quads);
+        window_->Renderer().SmallFont().Layout(text, align, anchor, px, quads);
         struct Box {
             int left, top, w, h;
         };
@@ -90,6 +90,7 @@ class SmallTextTest : public ::testing::Test {
         const float scale = stbtt_ScaleForPixelHeight(&font_, px);
         size_t q = 0;
         for (char c : text) {
+            if (c == '\n') continue;
             int w = 0, h = 0, xoff = 0, yoff = 0;
             unsigned char* bitmap = stbtt_GetCodepointBitmap(&font_, scale, scale, c, &w, &h, &xoff, &yoff);
             if (bitmap == nullptr) continue;  // a space
@@ -134,20 +135,22 @@ class SmallTextTest : public ::testing::Test {
         return overlaps;
     }
 
+    void ExpectTextMatchesTheFont(const std::string& text, float px, TextAlign align = TextAlign::Left) {
+        DrawList list;
+        list.clearColor = {0, 0, 0, 1};
+        const glm::vec2 anchor(align == TextAlign::Left ? 20.3f : 240.3f, 100.6f);  // off the pixel grid
+        list.AddText({anchor, px, text, {1, 1, 1, 1}, align});
+        const Mask drawn = Draw(list);
+        int stray = 0;
+        const std::vector<float> overlaps = GlyphOverlaps(drawn, text, align, anchor, px, stray);
+        ASSERT_FALSE(overlaps.empty()) << text;
+        for (size_t i = 0; i < overlaps.size(); ++i)
+            EXPECT_GE(overlaps[i], 0.85f) << "glyph " << i << " of \"" << text << "\" at " << px << " px";
+        EXPECT_EQ(stray, 0) << "\"" << text << "\" at " << px << " px left ink outside its glyphs";
+    }
+
     void ExpectRowsMatchTheFont(float px) {
-        for (const char* row : kRows) {
-            DrawList list;
-            list.clearColor = {0, 0, 0, 1};
-            const glm::vec2 anchor(20.3f, 100.6f);  // off the pixel grid, as scaled layouts are
-            list.AddText({anchor, px, row, {1, 1, 1, 1}, TextAlign::Left});
-            const Mask drawn = Draw(list);
-            int stray = 0;
-            const std::vector<float> overlaps = GlyphOverlaps(drawn, row, anchor, px, stray);
-            ASSERT_FALSE(overlaps.empty()) << row;
-            for (size_t i = 0; i < overlaps.size(); ++i)
-                EXPECT_GE(overlaps[i], 0.85f) << "glyph " << i << " of \"" << row << "\" at " << px << " px";
-            EXPECT_EQ(stray, 0) << "\"" << row << "\" at " << px << " px left ink outside its glyphs";
-        }
+        for (const char* row : kRows) ExpectTextMatchesTheFont(row, px);
     }
 
     static inline std::unique_ptr<SdlWindow> window_;
@@ -159,6 +162,9 @@ class SmallTextTest : public ::testing::Test {
 
 TEST_F(SmallTextTest, LeaderboardRowsMatchTheFontsOwnRasterAtTheSmallestSizes) {
     for (float px : {12.0f, 13.0f, 14.0f, 18.0f}) ExpectRowsMatchTheFont(px);
+    // Centred and right-aligned blocks of two lines, as the HUD's other labels are.
+    ExpectTextMatchesTheFont("Reach 500\nYou 139", 14.0f, TextAlign::Center);
+    ExpectTextMatchesTheFont("#14 You\n107", 12.0f, TextAlign::Right);
 }
 
 // Many sizes of the whole character set overflow the glyph atlas; it starts over and the
