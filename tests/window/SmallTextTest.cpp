@@ -5,6 +5,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,74 @@ TEST_F(SmallTextTest, TextStaysRightAfterTheGlyphAtlasFillsUp) {
     EXPECT_GT(window_->Renderer().SmallFont().Restarts(), restarts)
         << "the atlas never filled; the test no longer covers a restart";
     ExpectRowsMatchTheFont(12.0f);
+}
+
+// A name label in the world shown about 13 px high keeps every stroke: its glyphs overlap
+// stb_truetype's raster of them at that size. The bounds are looser than the HUD's, as a
+// distance field on a plane is not the font's own raster, but a stem lost to blurring fails.
+TEST_F(SmallTextTest, WorldLabelsKeepThinStrokesWhenSmall) {
+    const float eyeDistance = 5.0f, halfFov = std::tan(glm::radians(30.0f));
+    const float px = 13.0f;
+    const float lineHeight = px * 2.0f * eyeDistance * halfFov / static_cast<float>(size_.y);
+    for (const char* name : {"Leif", "Ikernas", "Jill 1?8"}) {
+        DrawList list;
+        list.clearColor = {0, 0, 0, 1};
+        list.camera.position = {0, 0, -eyeDistance};
+        list.worldTexts.push_back({{0, 0, 0}, glm::quat(1, 0, 0, 0), lineHeight, name, {1, 1, 1, 1}});
+        const Mask drawn = Draw(list);
+
+        // The line's pen positions from the font's own metrics, centred as labels are.
+        const float scale = stbtt_ScaleForPixelHeight(&font_, px);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font_, &ascent, &descent, &gap);
+        const std::string text = name;
+        std::vector<float> pens;
+        float pen = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0)
+                pen +=
+                    static_cast<float>(stbtt_GetCodepointKernAdvance(&font_, text[i - 1], text[i])) * scale;
+            pens.push_back(pen);
+            int advance = 0, bearing = 0;
+            stbtt_GetCodepointHMetrics(&font_, text[i], &advance, &bearing);
+            pen += static_cast<float>(advance) * scale;
+        }
+        const float left = static_cast<float>(size_.x) * 0.5f - pen * 0.5f;
+        const float baseline =
+            static_cast<float>(size_.y) * 0.5f + px * 0.5f - static_cast<float>(ascent) * scale;
+        float sum = 0;
+        int glyphs = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const float x = left + pens[i], y = static_cast<float>(size_.y) - baseline;  // y from the top
+            const float fx = x - std::floor(x), fy = y - std::floor(y);
+            int w = 0, h = 0, xoff = 0, yoff = 0;
+            unsigned char* bitmap =
+                stbtt_GetCodepointBitmapSubpixel(&font_, scale, scale, fx, fy, text[i], &w, &h, &xoff, &yoff);
+            if (bitmap == nullptr) continue;
+            const int x0 = static_cast<int>(std::floor(x)) + xoff,
+                      y0 = static_cast<int>(std::floor(y)) + yoff;
+            float best = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int both = 0, either = 0;
+                    for (int row = 0; row < h; ++row)
+                        for (int col = 0; col < w; ++col) {
+                            const bool want = bitmap[row * w + col] >= 128;
+                            const bool got = drawn.At(x0 + col + dx, size_.y - 1 - (y0 + row) + dy);
+                            both += want && got;
+                            either += want || got;
+                        }
+                    best = std::max(
+                        best, either > 0 ? static_cast<float>(both) / static_cast<float>(either) : 1.0f);
+                }
+            stbtt_FreeBitmap(bitmap, nullptr);
+            EXPECT_GE(best, 0.55f) << "'" << text[i] << "' of the label \"" << name << "\"";
+            sum += best;
+            ++glyphs;
+        }
+        ASSERT_GT(glyphs, 0);
+        EXPECT_GE(sum / static_cast<float>(glyphs), 0.8f) << "the label \"" << name << "\" as a whole";
+    }
 }
 
 // A world label right under an opaque panel stays hidden; UI text over a label stays whole.
