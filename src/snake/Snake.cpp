@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Haptics.h"
 #include "platform/ui/Label.h"
+#include "snake/SnakeLook.h"
 
 namespace coil {
 
@@ -82,6 +83,8 @@ void Snake::Awake() {
     score = initialPartCount * bodyPartCost;
     ready_ = true;
     LeaderBoard::Register(this);
+    // The look (grace shimmer, the player's glow) sits beside the rules, not in them.
+    if (gameObject()->GetComponent<SnakeLook>() == nullptr) gameObject()->AddComponent<SnakeLook>();
 }
 
 void Snake::RegisterGridElement(Transform& part) {

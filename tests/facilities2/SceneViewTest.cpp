@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
+#include "platform/render/Highlight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
 #include "platform/render/SceneView.h"
@@ -57,6 +58,67 @@ TEST_F(SceneViewTest, RenderersBecomeSpheresAndBoxes) {
 
     BuildDrawList(engine, list);  // a fresh list each time, not an ever-growing one
     EXPECT_EQ(list.spheres.size(), 1u);
+}
+
+// An arrow is three flat bars: a shaft along the object's forward and two wings that meet at
+// its tip. Turned to face world +x, all of it lies within the arrow's size, tip at +x.
+TEST_F(SceneViewTest, ArrowsAreBarsPointingAlongTheObjectsForward) {
+    GameObject* g = Make("Arrow", nullptr, {5, 1, 0});
+    g->transform().SetEulerAngles({0, 90, 0});
+    Renderer(g, "arrow", {0.8f, 0.1f, 1.0f}, {1, 1, 1, 1});
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.boxes.size(), 3u);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const BoxItem& b : list.boxes) {
+        EXPECT_EQ(b.color, (Color{1, 1, 1, 1}));
+        EXPECT_NEAR(b.size.y, 0.1f, 1e-6f);
+        const glm::mat3 axes = glm::mat3_cast(b.rotation);
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 sign((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+            const Vec3 p = b.center + axes * (sign * b.size * 0.5f);
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    // Bars have width, so corners poke a little past the outline the size draws.
+    EXPECT_NEAR(hi.x, 5.5f, 0.15f) << "the tip, half the length ahead";
+    EXPECT_NEAR(lo.x, 4.5f, 0.15f);
+    EXPECT_NEAR(hi.z, 0.4f, 0.15f) << "the wings span the width";
+    EXPECT_NEAR(lo.z, -0.4f, 0.15f);
+    EXPECT_FALSE(Logged("arrow"));
+}
+
+// A highlight brightens every round part below its object and puts a glow behind each; parts
+// outside it are left alone.
+TEST_F(SceneViewTest, HighlightBrightensAndGlowsThePartsBelowIt) {
+    GameObject* snake = Make("Snake");
+    Highlight* h = snake->AddComponent<Highlight>();
+    h->brightness = 0.5f;
+    h->glowWidth = 0.2f;
+    h->glowColor = {1, 1, 0, 0.8f};
+    GameObject* head = Make("Head", &snake->transform(), {0, 0, 1});
+    Renderer(head, "sphere", {1, 1, 1}, {0.2f, 0.4f, 0.0f, 1});
+    GameObject* other = Make("Other", nullptr, {3, 0, 0});
+    Renderer(other, "sphere", {1, 1, 1}, {0.2f, 0.4f, 0.0f, 1});
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.spheres.size(), 2u);
+    const Color brighter{0.6f, 0.7f, 0.5f, 1};
+    const Color& lit = list.spheres[0].center.z == 1.0f ? list.spheres[0].color : list.spheres[1].color;
+    const Color& plain = list.spheres[0].center.z == 1.0f ? list.spheres[1].color : list.spheres[0].color;
+    EXPECT_NEAR(lit.r, brighter.r, 1e-6f);
+    EXPECT_NEAR(lit.g, brighter.g, 1e-6f);
+    EXPECT_NEAR(lit.b, brighter.b, 1e-6f);
+    EXPECT_EQ(plain, (Color{0.2f, 0.4f, 0.0f, 1}));
+    ASSERT_EQ(list.glows.size(), 1u);
+    EXPECT_EQ(list.glows[0].center, Vec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(list.glows[0].radius, 0.7f);
+    EXPECT_EQ(list.glows[0].color, h->glowColor);
+
+    h->glowWidth = 0;
+    h->brightness = 0;
+    BuildDrawList(engine, list);
+    EXPECT_TRUE(list.glows.empty());
+    EXPECT_EQ(list.spheres[0].color, (Color{0.2f, 0.4f, 0.0f, 1}));
 }
 
 TEST_F(SceneViewTest, ParticlesBecomeSpheres) {

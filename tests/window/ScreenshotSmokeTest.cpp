@@ -164,16 +164,16 @@ TEST_F(ScreenshotSmokeTest, TheEndScreenAfterAForcedDeathShowsTheGoal) {
     const Picture p = Shoot("end.png", "--after 4 --kill-player-at 1.5 --seed 2");
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
-    // "Reach 500" sits 5 pixels below the centre, about 180 x 30 pixels.
-    const int goal = p.Count(200, 615, 520, 675, GoalYellow);
+    // "Reach 500" sits 45 pixels below the centre, about 180 x 30 pixels.
+    const int goal = p.Count(200, 655, 520, 715, GoalYellow);
     const int elsewhere =
-        p.Count(0, 0, p.width, 605, GoalYellow) + p.Count(0, 685, p.width, p.height, GoalYellow);
+        p.Count(0, 0, p.width, 645, GoalYellow) + p.Count(0, 725, p.width, p.height, GoalYellow);
     std::printf("goal-coloured pixels: %d in the text's area, %d elsewhere\n", goal, elsewhere);
     EXPECT_GE(goal, 500);
     EXPECT_LT(elsewhere, goal / 4) << "the rest of the end screen is dimmed";
     // "Game over" in white at the top of the screen's block, and the retry button's white label below.
-    EXPECT_GE(p.Count(200, 315, 520, 365, NearWhite), 400);
-    EXPECT_GE(p.Count(280, 845, 440, 895, NearWhite), 200);
+    EXPECT_GE(p.Count(200, 355, 520, 405, NearWhite), 400);
+    EXPECT_GE(p.Count(280, 885, 440, 935, NearWhite), 200);
 }
 
 // The settings screen's accent (0.30, 0.78, 0.50): switches that are on, the chosen cap, Done.

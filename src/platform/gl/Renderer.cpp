@@ -69,6 +69,7 @@ flat in vec4 vColor;
 uniform vec4 uPixelToRay;  // view-space ray (xy) at z = -1 from gl_FragCoord.xy
 uniform vec2 uDepthTerms;  // clip z = x * view z + y, clip w = -view z
 uniform float uSoftEdge;   // 1 with multisampling: the edge goes to alpha-to-coverage
+uniform float uGlow;       // 1: an unlit halo that fades out toward its rim
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
@@ -85,6 +86,10 @@ void main() {
     vec3 n = (hit - centre) / radius;
     float clipZ = uDepthTerms.x * hit.z + uDepthTerms.y;
     gl_FragDepth = clamp(0.5 * clipZ / -hit.z + 0.5, 0.0, 1.0);
+    if (uGlow > 0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.6, 1.0, miss / radius)));
+        return;
+    }
     vec3 rgb = Shade(vColor.rgb, n, -dir, 0.45);
     fragColor = vec4(rgb, vColor.a * (uSoftEdge > 0.5 ? coverage : 1.0));
 }
@@ -193,10 +198,12 @@ void main() {
 }
 )";
 
-// vParams.y picks the item: 0 glyph (vLocal is the atlas uv), 1 rounded rect (vLocal is the
-// pixel offset from the rect's centre, vParams.x the corner radius), 2 ring (vParams.x its
-// thickness), 3 triangle with its tip at the top centre.
+// vParams.y picks the item: 0 distance-field glyph (vLocal is the atlas uv), 1 rounded rect
+// (vLocal is the pixel offset from the rect's centre, vParams.x the corner radius), 2 ring
+// (vParams.x its thickness), 3 triangle with its tip at the top centre, 4 glyph of the pixel
+// font (vLocal is its atlas uv, one texel per pixel).
 const char* const kUiFragment = R"(
+uniform sampler2D uPixels;
 in vec2 vLocal;
 flat in vec2 vHalfSize;
 flat in vec2 vParams;
@@ -206,6 +213,8 @@ void main() {
     float alpha;
     if (vParams.y < 0.5) {
         alpha = Coverage(texture(uAtlas, vLocal).r, 0.5);
+    } else if (vParams.y > 3.5) {
+        alpha = texture(uPixels, vLocal).r;
     } else if (vParams.y < 1.5) {
         vec2 q = abs(vLocal) - vHalfSize + vParams.x;
         float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.x;
@@ -346,12 +355,12 @@ struct GlRenderer::Gpu {
     GLuint sphereProgram = 0, boxProgram = 0, worldTextProgram = 0, uiProgram = 0;
     GLuint sphereVao = 0, boxVao = 0, worldTextVao = 0, uiVao = 0;
     GLuint sphereVertices = 0, boxVertices = 0, worldTextVertices = 0, uiVertices = 0, quadIndices = 0;
-    GLuint atlas = 0;
+    GLuint atlas = 0, pixelAtlas = 0;
     size_t quadIndexCapacity = 0;
     bool multisampled = false;
 
     struct {
-        GLint view, proj, lightDir, upDir, depthTerms, softEdge, pixelToRay;
+        GLint view, proj, lightDir, upDir, depthTerms, softEdge, pixelToRay, glow;
     } sphere{};
     struct {
         GLint view, proj, lightDir, upDir, pixelToRay;
@@ -360,7 +369,7 @@ struct GlRenderer::Gpu {
         GLint viewProj, atlas;
     } worldText{};
     struct {
-        GLint viewport, atlas;
+        GLint viewport, atlas, pixels;
     } ui{};
 
     std::vector<SphereVertex> sphereVerticesCpu;
@@ -395,6 +404,7 @@ struct GlRenderer::Gpu {
         const GLuint buffers[] = {sphereVertices, boxVertices, worldTextVertices, uiVertices, quadIndices};
         glDeleteBuffers(5, buffers);
         if (atlas != 0) glDeleteTextures(1, &atlas);
+        if (pixelAtlas != 0) glDeleteTextures(1, &pixelAtlas);
     }
 };
 
@@ -410,6 +420,7 @@ void GlRenderer::Release() {
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
     if (!font_.Build(coilFontData, coilFontDataSize, error)) return false;
+    if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
@@ -429,13 +440,15 @@ bool GlRenderer::Init(bool gles, std::string& error) {
                 glGetUniformLocation(g.sphereProgram, "uUpDir"),
                 glGetUniformLocation(g.sphereProgram, "uDepthTerms"),
                 glGetUniformLocation(g.sphereProgram, "uSoftEdge"),
-                glGetUniformLocation(g.sphereProgram, "uPixelToRay")};
+                glGetUniformLocation(g.sphereProgram, "uPixelToRay"),
+                glGetUniformLocation(g.sphereProgram, "uGlow")};
     g.box = {glGetUniformLocation(g.boxProgram, "uView"), glGetUniformLocation(g.boxProgram, "uProj"),
              glGetUniformLocation(g.boxProgram, "uLightDir"), glGetUniformLocation(g.boxProgram, "uUpDir"),
              glGetUniformLocation(g.boxProgram, "uPixelToRay")};
     g.worldText = {glGetUniformLocation(g.worldTextProgram, "uViewProj"),
                    glGetUniformLocation(g.worldTextProgram, "uAtlas")};
-    g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas")};
+    g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas"),
+            glGetUniformLocation(g.uiProgram, "uPixels")};
 
     GLuint vaos[4];
     glGenVertexArrays(4, vaos);
@@ -488,9 +501,21 @@ bool GlRenderer::Init(bool gles, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.Width(), font_.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  font_.Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // No mip levels: averaging a distance field lowers the ridge of a thin stroke until it
+    // vanishes ("l", the stem of "J"), while one bilinear sample of the field stays a distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Texel on pixel by construction, so nearest sampling is exact and never reaches a neighbour.
+    glGenTextures(1, &g.pixelAtlas);
+    glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, PixelFont::kAtlasSize, PixelFont::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, pixelFont_.Pixels().data());
+    pixelFont_.ClearDirty();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
@@ -543,7 +568,8 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
     for (glm::vec4& plane : frustum_) plane /= glm::length(glm::vec3(plane));
 
     DrawBoxes(list);
-    DrawSpheres(list);
+    DrawSpheres(list.glows, true);
+    DrawSpheres(list.spheres, false);
     DrawWorldTexts(list);
     DrawUi(list, pixelWidth, pixelHeight);
     glBindVertexArray(0);
@@ -621,35 +647,40 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
 
 // One quad of four vertices per sphere in a single indexed draw. Instancing a four-vertex quad
 // measured about 2.5x slower on Mesa's software rasteriser, and tiny instances waste GPUs too.
-void GlRenderer::DrawSpheres(const DrawList& list) {
-    if (list.spheres.empty()) return;
+// Glows go first and leave the depth buffer alone, so every part drawn after covers them.
+void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) {
+    if (spheres.empty()) return;
     Gpu& g = *gpu_;
     std::vector<SphereVertex>& vertices = g.sphereVerticesCpu;
-    vertices.resize(list.spheres.size() * 4);
+    vertices.resize(spheres.size() * 4);
     size_t count = 0;
-    for (const SphereItem& sphere : list.spheres) {
+    for (const SphereItem& sphere : spheres) {
         if (!Visible(sphere.center, sphere.radius)) continue;
         SphereVertex v{glm::vec4(sphere.center, sphere.radius), {}};
         PackColor(sphere.color, v.color);
         for (int corner = 0; corner < 4; ++corner) vertices[count * 4 + static_cast<size_t>(corner)] = v;
         ++count;
     }
-    stats_.culled += static_cast<int>(list.spheres.size() - count);
+    stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
     glUseProgram(g.sphereProgram);
     glUniformMatrix4fv(g.sphere.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
     glUniformMatrix4fv(g.sphere.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
     glUniform2f(g.sphere.depthTerms, projMatrix_[2][2], projMatrix_[3][2]);
-    glUniform1f(g.sphere.softEdge, g.multisampled ? 1.0f : 0.0f);
+    glUniform1f(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
+    glUniform1f(g.sphere.glow, glow ? 1.0f : 0.0f);
     SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
     SetRayUniform(g.sphere.pixelToRay);
     glBindVertexArray(g.sphereVao);
     g.EnsureQuadIndices(count);
     Upload(GL_ARRAY_BUFFER, g.sphereVertices, vertices.data(), count * 4 * sizeof(SphereVertex));
-    if (g.multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    const bool coverage = g.multisampled && !glow;
+    if (coverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (glow) glDepthMask(GL_FALSE);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
-    if (g.multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    stats_.spheres = static_cast<int>(count);
+    if (glow) glDepthMask(GL_TRUE);
+    if (coverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (!glow) stats_.spheres = static_cast<int>(count);
     ++stats_.drawCalls;
 }
 
@@ -685,20 +716,17 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     glBindVertexArray(g.worldTextVao);
     g.EnsureQuadIndices(quads);
     Upload(GL_ARRAY_BUFFER, g.worldTextVertices, vertices.data(), vertices.size() * sizeof(TextVertex));
-    // Labels blend over the scene but must not hide each other or what is drawn later.
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    // Name tags float above the field: a body passing under one must not cut letters out of it.
+    // They come after the world and before all UI, so no panel or button is ever covered.
+    glDisable(GL_DEPTH_TEST);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
     stats_.glyphs += static_cast<int>(quads);
     ++stats_.drawCalls;
 }
 
-void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
-    if (list.ui.empty()) return;
-    Gpu& g = *gpu_;
-    std::vector<UiVertex>& vertices = g.uiVerticesCpu;
+void GlRenderer::BuildUiVertices(const DrawList& list) {
+    std::vector<UiVertex>& vertices = gpu_->uiVerticesCpu;
     vertices.clear();
     for (const DrawList::UiItem& item : list.ui) {
         uint8_t color[4];
@@ -706,16 +734,26 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
             const UiTextItem& text = item.text;
             PackColor(text.color, color);
             glyphScratch_.clear();
-            font_.Layout(text.text, text.align, glyphScratch_);
-            const float s = text.pixelHeight;
+            const bool pixelGlyphs = PixelFont::Handles(text.pixelHeight);
+            if (pixelGlyphs) {
+                pixelFont_.Layout(text.text, text.align, text.position, text.pixelHeight, glyphScratch_);
+            } else {
+                font_.Layout(text.text, text.align, glyphScratch_);
+                const float s = text.pixelHeight;
+                for (GlyphQuad& q : glyphScratch_) {
+                    q.x0 = text.position.x + q.x0 * s;
+                    q.x1 = text.position.x + q.x1 * s;
+                    q.y0 = text.position.y + q.y0 * s;
+                    q.y1 = text.position.y + q.y1 * s;
+                }
+            }
+            const glm::vec2 params(0.0f, pixelGlyphs ? 4.0f : 0.0f);
             for (const GlyphQuad& q : glyphScratch_) {
-                const glm::vec2 corners[4] = {
-                    text.position + glm::vec2(q.x0, q.y0) * s, text.position + glm::vec2(q.x1, q.y0) * s,
-                    text.position + glm::vec2(q.x0, q.y1) * s, text.position + glm::vec2(q.x1, q.y1) * s};
+                const glm::vec2 corners[4] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x0, q.y1}, {q.x1, q.y1}};
                 const glm::vec2 uvs[4] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u0, q.v1}, {q.u1, q.v1}};
                 for (int i = 0; i < 4; ++i)
                     vertices.push_back(
-                        {corners[i], uvs[i], {0, 0}, {0, 0}, {color[0], color[1], color[2], color[3]}});
+                        {corners[i], uvs[i], {0, 0}, params, {color[0], color[1], color[2], color[3]}});
             }
             stats_.glyphs += static_cast<int>(glyphScratch_.size());
         } else {
@@ -742,11 +780,40 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
         }
         ++stats_.uiItems;
     }
+}
+
+void GlRenderer::UploadPixelGlyphs() {
+    if (!pixelFont_.Dirty()) return;
+    const int begin = pixelFont_.DirtyBegin();
+    const int rows = pixelFont_.DirtyEnd() - begin;
+    glBindTexture(GL_TEXTURE_2D, gpu_->pixelAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, PixelFont::kAtlasSize, rows, GL_RED, GL_UNSIGNED_BYTE,
+                    pixelFont_.Pixels().data() + static_cast<size_t>(begin) * PixelFont::kAtlasSize);
+    pixelFont_.ClearDirty();
+}
+
+void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
+    if (list.ui.empty()) return;
+    Gpu& g = *gpu_;
+    const RenderStats before = stats_;
+    BuildUiVertices(list);
+    if (pixelFont_.Overflowed()) {
+        // The atlas filled up with sizes of earlier frames: start it over with this frame's.
+        pixelFont_.Reset();
+        stats_ = before;
+        BuildUiVertices(list);
+    }
+    const std::vector<UiVertex>& vertices = g.uiVerticesCpu;
     if (vertices.empty()) return;
+    UploadPixelGlyphs();
     const size_t quads = vertices.size() / 4;
     glUseProgram(g.uiProgram);
     glUniform2f(g.ui.viewport, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
     glUniform1i(g.ui.atlas, 0);
+    glUniform1i(g.ui.pixels, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glBindVertexArray(g.uiVao);

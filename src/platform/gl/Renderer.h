@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gl/FontAtlas.h"
+#include "platform/gl/PixelFont.h"
 #include "platform/render/DrawList.h"
 
 namespace coil {
@@ -40,19 +41,24 @@ class GlRenderer final : public IRenderer {
 
     const RenderStats& LastStats() const { return stats_; }
     const FontAtlas& Font() const { return font_; }
+    // Small screen text: where its glyphs land is what the window tests compare.
+    PixelFont& SmallFont() { return pixelFont_; }
 
   private:
     struct Gpu;
     void DrawBoxes(const DrawList& list);
-    void DrawSpheres(const DrawList& list);
+    void DrawSpheres(const std::vector<SphereItem>& spheres, bool glow);
     void DrawWorldTexts(const DrawList& list);
     void DrawUi(const DrawList& list, int pixelWidth, int pixelHeight);
+    void BuildUiVertices(const DrawList& list);
+    void UploadPixelGlyphs();
     void SetLightUniforms(int lightLocation, int upLocation) const;
     void SetRayUniform(int location) const;
     bool Visible(glm::vec3 center, float radius) const;
 
     std::unique_ptr<Gpu> gpu_;
     FontAtlas font_;
+    PixelFont pixelFont_;
     RenderStats stats_;
     bool ready_ = false;
     glm::mat4 viewMatrix_{1.0f};

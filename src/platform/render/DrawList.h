@@ -28,7 +28,7 @@ struct SphereItem {
     Color color;
 };
 
-// An oriented box (ground tile, wall, tooth, arrow).
+// An oriented box (ground tile, wall, tooth, the bars of an arrow).
 struct BoxItem {
     glm::vec3 center;
     glm::quat rotation;
@@ -73,6 +73,8 @@ struct DrawList {
     CameraView camera;
     std::vector<BoxItem> boxes;
     std::vector<SphereItem> spheres;
+    // Soft halos behind round parts (a highlighted snake): over the ground, under every part.
+    std::vector<SphereItem> glows;
     std::vector<WorldTextItem> worldTexts;
     // UI is drawn in order: rects and texts interleave by `layer` index into this list.
     struct UiItem {
@@ -85,6 +87,7 @@ struct DrawList {
     void Clear() {
         boxes.clear();
         spheres.clear();
+        glows.clear();
         worldTexts.clear();
         ui.clear();
     }

@@ -10,13 +10,14 @@ namespace coil {
 void MeshRenderer::Awake() {
     if (kind() == Kind::Unknown)
         engine().Log("MeshRenderer on " + gameObject()->name + ": shape \"" + shape +
-                     "\" is not \"sphere\", \"box\" or \"grid\"; it is not drawn");
+                     "\" is not \"sphere\", \"box\", \"grid\" or \"arrow\"; it is not drawn");
 }
 
 MeshRenderer::Kind MeshRenderer::kind() const {
     if (shape == "sphere") return Kind::Sphere;
     if (shape == "box") return Kind::Box;
     if (shape == "grid") return Kind::Grid;
+    if (shape == "arrow") return Kind::Arrow;
     return Kind::Unknown;
 }
 

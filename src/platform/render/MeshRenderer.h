@@ -12,7 +12,9 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
 
-    std::string shape = "sphere";  // "sphere", "box", or "grid" (a box with faint grid lines on top)
+    // "sphere", "box", "grid" (a box with faint grid lines on top) or "arrow" (a flat arrow in
+    // the object's x/z plane, its tip toward +z, drawn from bars the size of `size`)
+    std::string shape = "sphere";
     Vec3 size{1.0f};  // box: full size; sphere: size.x is the diameter. Both times the lossy scale.
     Color color;
 
@@ -23,7 +25,7 @@ public:
     }
     void Awake() override;
 
-    enum class Kind { Sphere, Box, Grid, Unknown };
+    enum class Kind { Sphere, Box, Grid, Arrow, Unknown };
     Kind kind() const;
     // World radius of a sphere: half of size.x times the largest scale component.
     float worldRadius() const;

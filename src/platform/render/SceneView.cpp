@@ -1,10 +1,12 @@
 #include "platform/render/SceneView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Highlight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
 #include "platform/ui/Canvas.h"
@@ -23,27 +25,60 @@ namespace {
 constexpr Color kStickBase{1, 1, 1, 0.25f};
 constexpr Color kStickKnob{1, 1, 1, 0.6f};
 constexpr float kGridSpacing = 2.0f;  // world units between the lines of a "grid" shape
+constexpr float kSin45 = 0.70710678f;
 
 Vec2 ScreenPosition(const Transform& t) {
     return {t.position().x, t.position().y};
 }
 
+// A flat arrow from three bars: a shaft and two wings meeting at the tip (+z).
+void AddArrow(const Transform& t, const MeshRenderer& m, DrawList& out) {
+    const Vec3 size = m.worldSize();
+    const float bar = std::min(size.x, size.z) * 0.28f;
+    const float wing = size.x * 0.5f / kSin45;  // the wings span the arrow's full width
+    const float tip = size.z * 0.5f;
+    const glm::quat r = t.rotation();
+    const auto place = [&](Vec3 worldOffset, float yawDegrees, Vec3 barSize) {
+        out.boxes.push_back({t.position() + r * worldOffset,
+                             r * glm::angleAxis(glm::radians(yawDegrees), Vec3(0, 1, 0)), barSize, m.color});
+    };
+    place({0, 0, -bar * 0.5f}, 0.0f, {bar, size.y, size.z - bar});
+    for (float side : {-1.0f, 1.0f})
+        place({side * wing * 0.5f * kSin45, 0, tip - wing * 0.5f * kSin45}, -side * 45.0f,
+              {bar, size.y, wing});
+}
+
+Color Brighten(Color c, float amount) {
+    return {c.r + (1.0f - c.r) * amount, c.g + (1.0f - c.g) * amount, c.b + (1.0f - c.b) * amount, c.a};
+}
+
 // Components are matched by their exact type: a frame walks thousands of them, and a chain
 // of dynamic_casts per component cost more than all the rest of building the list.
-void AddWorld(const Component& c, DrawList& out) {
+void AddWorld(const Component& c, const Highlight* highlight, DrawList& out) {
     const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
     if (type == typeid(MeshRenderer)) {
         const auto& m = static_cast<const MeshRenderer&>(c);
         switch (m.kind()) {
             case MeshRenderer::Kind::Sphere:
-                out.spheres.push_back({t.position(), m.worldRadius(), m.color});
+                if (highlight == nullptr) {
+                    out.spheres.push_back({t.position(), m.worldRadius(), m.color});
+                    break;
+                }
+                out.spheres.push_back({t.position(), m.worldRadius(),
+                                       Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
+                if (highlight->glowWidth > 0.0f)
+                    out.glows.push_back(
+                        {t.position(), m.worldRadius() + highlight->glowWidth, highlight->glowColor});
                 break;
             case MeshRenderer::Kind::Box:
                 out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color});
                 break;
             case MeshRenderer::Kind::Grid:
                 out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color, kGridSpacing});
+                break;
+            case MeshRenderer::Kind::Arrow:
+                AddArrow(t, m, out);
                 break;
             case MeshRenderer::Kind::Unknown:
                 break;
@@ -104,24 +139,20 @@ void AddUi(const Component& c, Vec2 screen, DrawList& out) {
     }
 }
 
-bool HasCanvas(const GameObject& g) {
+void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, DrawList& out) {
+    if (!g.activeSelf()) return;
     for (const auto& c : g.components()) {
         const Component& component = *c;  // clang warns on typeid of a call's result
-        if (typeid(component) == typeid(Canvas)) return true;
+        if (typeid(component) == typeid(Canvas)) underCanvas = true;
+        if (typeid(component) == typeid(Highlight)) highlight = static_cast<const Highlight*>(&component);
     }
-    return false;
-}
-
-void Walk(const GameObject& g, bool underCanvas, Vec2 screen, DrawList& out) {
-    if (!g.activeSelf()) return;
-    if (!underCanvas && HasCanvas(g)) underCanvas = true;
     for (const auto& c : g.components()) {
         if (underCanvas)
             AddUi(*c, screen, out);
         else
-            AddWorld(*c, out);
+            AddWorld(*c, highlight, out);
     }
-    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, screen, out);
+    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, highlight, screen, out);
 }
 
 }  // namespace
@@ -137,7 +168,7 @@ void BuildDrawList(Engine& engine, DrawList& out) {
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
-    for (const GameObject* root : engine.roots()) Walk(*root, false, engine.screenSize, out);
+    for (const GameObject* root : engine.roots()) Walk(*root, false, nullptr, engine.screenSize, out);
 }
 
 }  // namespace coil

@@ -98,9 +98,8 @@ Label::Parsed Label::ParseRichText(std::string_view s) {
 
 Color Label::displayColor() const {
     const Parsed p = ParseRichText(text);
-    if (!p.leadingColor) return color;
-    Color c = *p.leadingColor;
-    c.a *= color.a;
+    Color c = p.leadingColor ? *p.leadingColor : color;
+    c.a *= p.leadingColor ? color.a * fade : fade;
     return c;
 }
 

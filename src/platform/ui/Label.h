@@ -19,6 +19,7 @@ public:
     float fontSize = 36.0f;
     // Not drawn, whatever it holds; set by the game at run time, never by the data.
     bool hidden = false;
+    float fade = 1.0f;  // set by display code over the colour's own alpha; not saved
 
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);
@@ -42,7 +43,8 @@ public:
     static std::optional<Color> ParseColor(std::string_view value);
 
     std::string plainText() const { return ParseRichText(text).plain; }
-    // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha.
+    // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha
+    // and by `fade`.
     Color displayColor() const;
 };
 

@@ -1,0 +1,40 @@
+#include "snake/SnakeLook.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Highlight.h"
+#include "snake/AnyBodyPart.h"
+#include "snake/Head.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+void SnakeLook::Awake() {
+    highlight_ = gameObject()->AddComponent<Highlight>();
+    highlight_->glowColor = kPlayerGlow;
+}
+
+float SnakeLook::ShimmerAt(float age) {
+    if (!(age >= 0.0f) || age >= Head::kGracePeriod) return 0.0f;
+    constexpr float kTwoPi = 6.2831853f;
+    return kShimmerBrightness * (0.5f - 0.5f * std::cos(kTwoPi * age / kShimmerPeriod));
+}
+
+void SnakeLook::Start() {
+    snake_ = gameObject()->GetComponent<Snake>();
+    // The head's own birth time is the clock its contact check uses.
+    if (const Snake* snake = snake_.get(); snake != nullptr && snake->head)
+        headPart_ = snake->head->gameObject()->GetComponent<AnyBodyPart>();
+}
+
+void SnakeLook::LateUpdate() {
+    Highlight* highlight = highlight_.get();
+    const Snake* snake = snake_.get();
+    if (highlight == nullptr || snake == nullptr) return;
+    const AnyBodyPart* part = headPart_.get();
+    highlight->brightness = part != nullptr ? ShimmerAt(engine().time().time - part->birthTime) : 0.0f;
+    highlight->glowWidth = snake->player ? kPlayerGlowWidth : 0.0f;
+}
+
+}  // namespace coil
