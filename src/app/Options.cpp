@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/GameData.h"
+
 namespace coil {
 
 namespace {
@@ -33,7 +35,8 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
 std::string Usage() {
     return "usage: coil [options]\n"
            "  (no options)           open the game window\n"
-           "  --headless             run the game without a window, steered by an autopilot; prints a summary\n"
+           "  --headless             run the game without a window, steered by an autopilot; prints a "
+           "summary\n"
            "  --seconds N            game seconds to run headless (default 60)\n"
            "  --seed S               seed of the shared random generator (default 1)\n"
            "  --snakes K             bots on the field (default: from the game data)\n"
@@ -91,7 +94,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.seedGiven = true;
         } else if (a == "--snakes" || a == "--food" || a == "--bench-frames" || a == "--workers") {
             if (!value(v)) return std::nullopt;
-            const long long hi = a == "--bench-frames" ? 10000000 : (a == "--workers" ? 256 : 1000000);
+            const long long hi = a == "--bench-frames" ? 10000000
+                                 : a == "--workers"    ? 256
+                                 : a == "--snakes"     ? GameData::kMaxBots
+                                                       : GameData::kMaxFood;
             if (!ParseInt(v, 0, hi, n)) {
                 error = a + ": expected an integer from 0 to " + std::to_string(hi) + ", got \"" + v + "\"";
                 return std::nullopt;
