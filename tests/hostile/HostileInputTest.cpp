@@ -129,6 +129,15 @@ const DataCase kDataCases[] = {
     {"NameOfAMegabyte",
      [] { return WithTemplates("\"Long\": {\"use\": \"" + std::string(1 << 20, 'x') + "\"},"); },
      "no template named \"xxxxxxxx"},
+    {"UnterminatedStringOfAMegabyte",
+     [] { return WithTemplates("\"Long\": \"" + std::string(1 << 20, 'x')); },
+     "not valid JSON: parse error at line"},
+    {"NumberOfAMegabyteOfDigits",
+     [] {
+         return Replaced("\"neededBotsCount\": 20",
+                         "\"neededBotsCount\": 1" + std::string(1 << 20, '0') + ".5");
+     },
+     "not valid JSON: at byte"},
 };
 
 class HostileGameData : public ::testing::TestWithParam<DataCase> {};

@@ -11,6 +11,7 @@ using nlohmann::json;
 // Segments of a path shown in a message; the rest is cut, as are long keys.
 constexpr std::size_t kShownLevels = 6;
 constexpr std::size_t kShownKeyBytes = 32;
+constexpr std::size_t kMaxMessageBytes = 200;
 
 std::string ShortKey(const std::string& key) {
     if (key.size() <= kShownKeyBytes) return key;
@@ -39,11 +40,19 @@ class DepthCheck final : public nlohmann::json_sax<json> {
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(true); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
         // Drop the library's "[json.exception.parse_error.101] " prefix; the rest says where and why.
         std::string what = e.what();
         const std::size_t cut = what.find("] ");
         if (cut != std::string::npos) what.erase(0, cut + 2);
+        // The library quotes the token it stopped at, which may be a megabyte of string or
+        // digits: the line and column say where, so the quote goes.
+        for (const char* quote : {"; last read: '", " parsing '"})
+            if (const std::size_t at = what.find(quote); at != std::string::npos) what.erase(at);
+        if (what.size() > kMaxMessageBytes) what.erase(kMaxMessageBytes);
+        // A number too large for a double comes without a place.
+        if (what.rfind("parse error", 0) != 0) what = "at byte " + std::to_string(position) + ": " + what;
         problem = "not valid JSON: " + what;
         return false;
     }
