@@ -35,9 +35,11 @@ constexpr int kVersion = 1;
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 // ReadFile's answer for a FIFO, device or socket at the file's name.
 constexpr int kNotRegular = -1;
+#ifndef __EMSCRIPTEN__
 // A save holds the folder's lock for milliseconds; past this another process is stuck.
 constexpr int kLockTries = 200;
 constexpr auto kLockWait = std::chrono::milliseconds(10);
+#endif
 
 std::string ErrorText(int err) {
     return std::error_code(err, std::generic_category()).message();
