@@ -109,14 +109,15 @@ class DepthCheck final : public nlohmann::json_sax<json> {
 
 bool ParseJsonText(std::string_view text, json& out, std::string& problem, int maxDepth) {
     DepthCheck check(maxDepth);
-    if (!json::sax_parse(text, &check)) {
-        problem = check.problem.empty() ? "not valid JSON" : check.problem;
-        return false;
-    }
     try {
+        if (!json::sax_parse(text, &check)) {
+            problem = check.problem.empty() ? "not valid JSON" : check.problem;
+            return false;
+        }
+        // Within bounds: now the tree, by the library's own (faster) parser.
         out = json::parse(text);
-    } catch (const json::exception& e) {
-        problem = std::string("not valid JSON: ") + e.what();
+    } catch (const json::exception&) {
+        problem = "not valid JSON";
         return false;
     }
     return true;
