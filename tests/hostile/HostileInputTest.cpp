@@ -129,6 +129,8 @@ const DataCase kDataCases[] = {
     {"NameOfAMegabyte",
      [] { return WithTemplates("\"Long\": {\"use\": \"" + std::string(1 << 20, 'x') + "\"},"); },
      "no template named \"xxxxxxxx"},
+    {"KeyOfAMegabyte", [] { return WithTemplates("\"" + std::string(1 << 20, 'k') + "\": {},"); },
+     "a key longer than 256 bytes at templates.kkkkkkkk"},
     {"UnterminatedStringOfAMegabyte",
      [] { return WithTemplates("\"Long\": \"" + std::string(1 << 20, 'x')); },
      "not valid JSON: parse error at line"},
@@ -241,6 +243,12 @@ const SettingsCase kSettingsCases[] = {
                                              Repeat("]", 25) + "}}");
      },
      "is damaged (value of \"reachedScore\" is not a 32-bit integer); kept it as"},
+    {"KeyOfAHundredKilobytes",
+     [](const fs::path& d) {
+         WriteBytes(d / "settings.json",
+                    R"({"version": 1, "values": {")" + std::string(100000, 'k') + R"(": 1}})");
+     },
+     "is damaged (a key longer than 256 bytes at values.kkkk"},
     {"Huge", [](const fs::path& d) { WriteBytes(d / "settings.json", std::string((1 << 20) + 1, ' ')); },
      "is damaged (cannot read it: File too large)"},
     {"Fifo", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "settings.json").c_str(), 0644), 0); },

@@ -35,7 +35,10 @@ class DepthCheck final : public nlohmann::json_sax<json> {
     bool start_object(std::size_t) override { return Open(false); }
     bool key(string_t& k) override {
         levels_.back().key = k;
-        return true;
+        if (k.size() <= kMaxJsonKeyBytes) return true;
+        // Keys become paths in messages; a megabyte of key would make a megabyte of line.
+        problem = "a key longer than " + std::to_string(kMaxJsonKeyBytes) + " bytes at " + Path();
+        return false;
     }
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(true); }

@@ -10,6 +10,8 @@ namespace coil {
 
 // Deeper than any file the game writes or ships (the game data nests 15 levels).
 constexpr int kMaxJsonDepth = 32;
+// Keys are names of fields, templates and settings; the longest shipped is 20 bytes.
+constexpr std::size_t kMaxJsonKeyBytes = 256;
 
 // Parses `text` into `out`. On failure returns false and sets `problem` to one line that says
 // where (a line and column, or the path of the first value nested too deep) and never quotes

@@ -148,7 +148,7 @@ std::string Decode(const std::string& bytes, std::map<std::string, int, std::les
     std::string problem;
     if (!ParseJsonText(bytes, doc, problem)) {
         // The game writes two levels; the library's long syntax messages add nothing here.
-        return problem.rfind("nested deeper", 0) == 0 ? problem : "not valid JSON";
+        return problem.rfind("not valid JSON", 0) == 0 ? "not valid JSON" : problem;
     }
     if (!doc.is_object()) return "not a JSON object";
     const auto version = doc.find("version");
