@@ -1,5 +1,6 @@
 // Two game instances on one data folder, and a folder someone has tampered with: a record is
 // never lowered, and a save never writes through a planted link.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
