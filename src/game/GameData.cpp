@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,8 +106,43 @@ void GameData::Build(Engine& engine, const GameOverrides& overrides) {
             if (overrides.food) f->neededFoodCount = *overrides.food;
     }
 
+    CheckStartObjects();
     const std::vector<GameObject*> prototypes = scenePrototypes_;
     engine.RegisterScene(kSceneName, [prototypes](Engine& e) { e.InstantiateGroup(prototypes); });
+}
+
+void GameData::CheckStartObjects() const {
+    // Each count is bounded alone; together with the size of what they create they could still
+    // ask for millions of objects (a thousand bots, each a snake of 256 parts).
+    long long objects = 0;
+    int biggestSnake = 0;
+    for (const SnakeTypeSO& type : snakeTypes_->SnakeTypes)
+        biggestSnake = std::max(biggestSnake, loader_->ObjectCount(type.Snake));
+    for (GameObject* proto : scenePrototypes_) {
+        std::vector<Transform*> stack = {&proto->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            ++objects;
+            for (Transform* c : t->children()) stack.push_back(c);
+        }
+        std::vector<BotsManager*> bots;
+        proto->GetComponentsInChildren(bots, true);
+        for (BotsManager* b : bots)
+            objects += static_cast<long long>(b->neededBotsCount) *
+                       (loader_->ObjectCount(b->botTemplate) + biggestSnake);
+        std::vector<FoodManager*> foods;
+        proto->GetComponentsInChildren(foods, true);
+        for (FoodManager* f : foods) {
+            int biggestFood = 0;
+            for (TemplateRef food : f->foods) biggestFood = std::max(biggestFood, loader_->ObjectCount(food));
+            objects += static_cast<long long>(f->neededFoodCount) * biggestFood;
+        }
+    }
+    if (objects > kMaxStartObjects)
+        throw ContentError(std::string("scenes.") + kSceneName,
+                           "its bots, their snakes and its food would create " + std::to_string(objects) +
+                               " objects at the start, more than " + std::to_string(kMaxStartObjects));
 }
 
 }  // namespace coil

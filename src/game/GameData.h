@@ -28,6 +28,8 @@ class GameData {
     // (1,000 bots, 10,000 food), beyond which a fixed step no longer fits in 20 ms.
     static constexpr int kMaxBots = 1000;
     static constexpr int kMaxFood = 10000;
+    // Objects the scene creates as it starts (the stress scene: about 31,000).
+    static constexpr long long kMaxStartObjects = 50000;
 
     // Reads and validates the file, builds every template and the scene's prototypes, and
     // registers the scene "GameScene" with the engine.
@@ -45,6 +47,7 @@ class GameData {
   private:
     GameData() = default;
     void Build(Engine& engine, const GameOverrides& overrides);
+    void CheckStartObjects() const;
 
     nlohmann::json json_;
     std::unique_ptr<ComponentRegistry> registry_;

@@ -121,6 +121,14 @@ const DataCase kDataCases[] = {
     {"BodyPartCostThatOverflowedTheScore",
      [] { return Replaced("\"bodyPartCost\": 10", "\"bodyPartCost\": 2147483647"); },
      "bodyPartCost: an integer out of range [0, 1000]"},
+    {"ThousandBotsWithLongSnakes",
+     [] {
+         std::string text = Replaced("\"neededBotsCount\": 20", "\"neededBotsCount\": 1000");
+         for (std::size_t at = 0; (at = text.find("\"repeat\": 10,", at)) != std::string::npos;)
+             text.replace(at, 13, "\"repeat\": 200,");
+         return text;
+     },
+     "scenes.GameScene: its bots, their snakes and its food would create"},
     {"PositionBeyondAnyArena", [] { return WithTemplates(R"("Far": {"position": [3e38, 0, 0]},)"); },
      "templates.Far.position[0]: a number out of range"},
     {"NumberBeyondDouble", [] { return Replaced("\"neededBotsCount\": 20", "\"neededBotsCount\": 1e999"); },

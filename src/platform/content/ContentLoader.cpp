@@ -291,6 +291,12 @@ const ContentLoader::Built& ContentLoader::BuildTemplate(const std::string& name
     return built_.emplace(name, Built{&t, scope.objects, scope.height}).first->second;
 }
 
+int ContentLoader::ObjectCount(TemplateRef t) const {
+    for (const auto& [name, b] : built_)
+        if (b.t == t) return b.objects;
+    return 0;
+}
+
 void ContentLoader::BuildAllTemplates() {
     if (templateSource_ == nullptr) return;
     for (auto it = templateSource_->begin(); it != templateSource_->end(); ++it)

@@ -73,6 +73,8 @@ class ContentLoader {
     // Builds (or returns) a template by name; throws ContentError naming `usePath` if unknown.
     const Template& GetTemplate(const std::string& name, const std::string& usePath);
     void BuildAllTemplates();
+    // Objects one instance of a built template creates; 0 for none or a template built elsewhere.
+    int ObjectCount(TemplateRef t) const;
 
     // Named data assets that component fields may point at.
     void AddAsset(const std::string& name, std::type_index type, const void* asset);
