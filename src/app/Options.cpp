@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/GameData.h"
+
 namespace coil {
 
 namespace {
@@ -33,11 +35,12 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
 std::string Usage() {
     return "usage: coil [options]\n"
            "  (no options)           open the game window\n"
-           "  --headless             run the game without a window, steered by an autopilot; prints a summary\n"
+           "  --headless             run the game without a window, steered by an autopilot; prints a "
+           "summary\n"
            "  --seconds N            game seconds to run headless (default 60)\n"
            "  --seed S               seed of the shared random generator (default 1)\n"
-           "  --snakes K             bots on the field (default: from the game data)\n"
-           "  --food N               stock food items (default: from the game data)\n"
+           "  --snakes K             bots on the field, 0 to 1000 (default: from the game data)\n"
+           "  --food N               stock food items, 0 to 10000 (default: from the game data)\n"
            "  --player KIND          headless: who steers: autopilot (default), or food, the reference\n"
            "                         player that heads for the nearest food and avoids nothing\n"
            "  --until-death          headless: one run, ended by the player's death (or --seconds);\n"
@@ -117,7 +120,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.seedGiven = true;
         } else if (a == "--snakes" || a == "--food" || a == "--bench-frames" || a == "--workers") {
             if (!value(v)) return std::nullopt;
-            const long long hi = a == "--bench-frames" ? 10000000 : (a == "--workers" ? 256 : 1000000);
+            const long long hi = a == "--bench-frames" ? 10000000
+                                 : a == "--workers"    ? 256
+                                 : a == "--snakes"     ? GameData::kMaxBots
+                                                       : GameData::kMaxFood;
             if (!ParseInt(v, 0, hi, n)) {
                 error = a + ": expected an integer from 0 to " + std::to_string(hi) + ", got \"" + v + "\"";
                 return std::nullopt;

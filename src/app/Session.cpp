@@ -15,6 +15,9 @@ std::filesystem::path Session::DefaultDataFile() {
 Session::Session(const Options& options, const std::filesystem::path& dataDir) {
     engine_ = std::make_unique<Engine>();
     settings_ = std::make_unique<Settings>(dataDir / "settings.json");
+    // Another instance on the same folder may have gone further; progress is never lowered.
+    settings_->KeepHighest("reachedScore");
+    settings_->KeepHighest("tutorialCompleted");
     haptics_ = std::make_unique<NullHaptics>();
     engine_->settings = settings_.get();
     engine_->haptics = haptics_.get();

@@ -102,6 +102,14 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<TutorialMaskLook>();
     r.Register<AnalyticsStarter>();
     r.Register<SocialStarter>();
+
+    // Counts and costs: what each one multiplies decides its bound. A snake's score is its
+    // parts times bodyPartCost; one meal adds nutrition / bodyPartCost parts at once.
+    r.Limit(BotsManager::kTypeName, "neededBotsCount", Range<int>{0, GameData::kMaxBots});
+    r.Limit(FoodManager::kTypeName, "neededFoodCount", Range<int>{0, GameData::kMaxFood});
+    r.Limit(Snake::kTypeName, "bodyPartCost", Range<int>{0, 1000});
+    r.Limit(Food::kTypeName, "nutrition", Range<int>{0, 1000});
+    r.Limit(ParticleBurst::kTypeName, "count", Range<int>{0, 1000});
 }
 
 void SetExecutionOrders(Engine& engine) {

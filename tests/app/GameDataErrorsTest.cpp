@@ -63,7 +63,7 @@ const DamageCase kCases[] = {
      [](const std::string& s) {
          return Edit(s, [](json& d) { SceneObject(d, "Bots")["components"][0]["neededBotsCount"] = -3; });
      },
-     "", "neededBotsCount: value -3 is out of range"},
+     "", "neededBotsCount: an integer out of range [0, 1000]"},
     {"UnknownSnakeTemplate",
      [](const std::string& s) {
          return Edit(s, [](json& d) { d["assets"]["SnakeTypes"][1]["Snake"] = "SnakeNope"; });

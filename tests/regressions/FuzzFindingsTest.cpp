@@ -34,6 +34,9 @@ std::string Read(const fs::path& file) {
 
 // number-overflow.json: a float literal beyond double's range (0.1e927) made the JSON parser
 // throw an out_of_range exception that left the loader as no ContentError (exit code 1, no path).
+// template-chain-2000.json, children-2500-deep.json: each link of a template chain, and each level
+// of nested children, was a level of recursion in the loader, which overflowed the stack
+// (segmentation fault) under the asan build; now both are bounded while reading.
 TEST(FuzzFindings, GameDataLoadsOrFailsWithAContentError) {
     const std::vector<fs::path> inputs = Inputs("game_data");
     ASSERT_FALSE(inputs.empty());

@@ -25,9 +25,41 @@ std::string Kind(const json& j) {
     throw ContentError(path, "expected " + what + ", found " + Kind(got));
 }
 
-std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+
+// A name from the data, quoted for a message; a long one is cut so the message stays one line.
+std::string Quote(const std::string& name) {
+    constexpr std::size_t kShown = 64;
+    std::size_t cut = std::min(name.size(), kShown);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    std::string quoted;
+    quoted += '"';
+    quoted.append(name, 0, cut);
+    if (cut < name.size()) quoted += "...";
+    quoted += '"';
+    return quoted;
+}
+
+template <class T>
+Range<T> Intersect(Range<T> a, Range<T> b) {
+    return {std::max(a.min, b.min), std::min(a.max, b.max)};
+}
 
 }  // namespace
+
+// ------------------------------------------------------------------------------ limits
+
+Range<int> ComponentRegistry::Narrow(const std::string& type, const char* field, Range<int> r) const {
+    auto it = intLimits_.find({type, field});
+    return it == intLimits_.end() ? r : Intersect(r, it->second);
+}
+
+Range<float> ComponentRegistry::Narrow(const std::string& type, const char* field, Range<float> r) const {
+    auto it = floatLimits_.find({type, field});
+    return it == floatLimits_.end() ? r : Intersect(r, it->second);
+}
 
 // ------------------------------------------------------------------------------ value readers
 
@@ -40,10 +72,12 @@ const json& ContentLoader::Require(const json& obj, const char* key, const std::
 
 float ContentLoader::ReadFloat(const json& j, const std::string& path, Range<float> r) {
     if (!j.is_number()) Expected(path, "a number", j);
+    r = Intersect(r, Range<float>{-kMaxMagnitude, kMaxMagnitude});
     const double d = j.get<double>();
     if (!std::isfinite(d) || d < static_cast<double>(r.min) || d > static_cast<double>(r.max)) {
+        // The value itself is not quoted: the range says what would do.
         std::ostringstream os;
-        os << "value " << d << " is out of range [" << r.min << ", " << r.max << "]";
+        os << "a number out of range [" << r.min << ", " << r.max << "]";
         throw ContentError(path, os.str());
     }
     return static_cast<float>(d);
@@ -51,12 +85,13 @@ float ContentLoader::ReadFloat(const json& j, const std::string& path, Range<flo
 
 int ContentLoader::ReadInt(const json& j, const std::string& path, Range<int> r) {
     if (!j.is_number_integer()) Expected(path, "an integer", j);
-    const long long v = j.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                     j.get<unsigned long long>(), 1ULL << 62))
-                                               : j.get<long long>();
+    const long long v =
+        j.is_number_unsigned()
+            ? static_cast<long long>(std::min<unsigned long long>(j.get<unsigned long long>(), 1ULL << 62))
+            : j.get<long long>();
     if (v < r.min || v > r.max) {
         std::ostringstream os;
-        os << "value " << v << " is out of range [" << r.min << ", " << r.max << "]";
+        os << "an integer out of range [" << r.min << ", " << r.max << "]";
         throw ContentError(path, os.str());
     }
     return static_cast<int>(v);
@@ -84,25 +119,41 @@ struct ContentLoader::Scope {
         Component* component;
         const json* data;
         std::string path;
+        std::string type;
     };
+    explicit Scope(int maxObjects) : maxObjects(maxObjects) {}
     std::map<std::string, GameObject*> ids;
     std::vector<Pending> pending;
+    int maxObjects;
+    int objects = 0;
+    int height = 0;
 };
 
 namespace {
 
 // Reads every field of one component from its JSON object.
 class JsonFieldReader final : public FieldVisitor {
-public:
+  public:
     using TemplateLookup = std::function<const Template&(const std::string&, const std::string&)>;
     using AssetLookup = std::function<const void*(const std::string&, std::type_index, const std::string&)>;
 
-    JsonFieldReader(const json& obj, std::string path, const std::map<std::string, GameObject*>& ids,
-                    TemplateLookup templates, AssetLookup assets)
-        : obj_(obj), path_(std::move(path)), ids_(ids), templates_(std::move(templates)), assets_(std::move(assets)) {}
+    JsonFieldReader(const json& obj, std::string path, std::string type, const ComponentRegistry& registry,
+                    const std::map<std::string, GameObject*>& ids, TemplateLookup templates,
+                    AssetLookup assets)
+        : obj_(obj),
+          path_(std::move(path)),
+          type_(std::move(type)),
+          registry_(registry),
+          ids_(ids),
+          templates_(std::move(templates)),
+          assets_(std::move(assets)) {}
 
-    void Field(const char* n, int& v, Range<int> r) override { v = ContentLoader::ReadInt(Get(n), P(n), r); }
-    void Field(const char* n, float& v, Range<float> r) override { v = ContentLoader::ReadFloat(Get(n), P(n), r); }
+    void Field(const char* n, int& v, Range<int> r) override {
+        v = ContentLoader::ReadInt(Get(n), P(n), registry_.Narrow(type_, n, r));
+    }
+    void Field(const char* n, float& v, Range<float> r) override {
+        v = ContentLoader::ReadFloat(Get(n), P(n), registry_.Narrow(type_, n, r));
+    }
     void Field(const char* n, bool& v) override { v = ContentLoader::ReadBool(Get(n), P(n)); }
     void Field(const char* n, std::string& v) override { v = ContentLoader::ReadString(Get(n), P(n)); }
     void Field(const char* n, Vec3& v) override { v = ContentLoader::ReadVec3(Get(n), P(n)); }
@@ -113,7 +164,8 @@ public:
     }
     void Field(const char* n, Color& v) override {
         const json& j = Get(n);
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) Expected(P(n), "an array of 3 or 4 numbers in [0, 1]", j);
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+            Expected(P(n), "an array of 3 or 4 numbers in [0, 1]", j);
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i)
             c[i] = ContentLoader::ReadFloat(j[i], P(n) + "[" + std::to_string(i) + "]", {0.0f, 1.0f});
@@ -123,7 +175,7 @@ public:
         const json& j = Get(n);
         const std::string s = ContentLoader::ReadString(j, P(n));
         auto e = EaseFromName(s);
-        if (!e) throw ContentError(P(n), "unknown easing curve \"" + s + "\"");
+        if (!e) throw ContentError(P(n), "unknown easing curve " + Quote(s));
         v = *e;
     }
     void Field(const char* n, TemplateRef& v) override { v = ReadTemplate(Get(n), P(n)); }
@@ -131,7 +183,8 @@ public:
         const json& j = Get(n);
         if (!j.is_array()) Expected(P(n), "an array of template names", j);
         v.clear();
-        for (size_t i = 0; i < j.size(); ++i) v.push_back(ReadTemplate(j[i], P(n) + "[" + std::to_string(i) + "]"));
+        for (size_t i = 0; i < j.size(); ++i)
+            v.push_back(ReadTemplate(j[i], P(n) + "[" + std::to_string(i) + "]"));
     }
     void Field(const char* n, Ref<GameObject>& v) override { v = ReadObject(Get(n), P(n)); }
     void Field(const char* n, Ref<Transform>& v) override {
@@ -142,7 +195,8 @@ public:
         const json& j = Get(n);
         if (!j.is_array()) Expected(P(n), "an array of object ids", j);
         v.clear();
-        for (size_t i = 0; i < j.size(); ++i) v.push_back(ReadObject(j[i], P(n) + "[" + std::to_string(i) + "]"));
+        for (size_t i = 0; i < j.size(); ++i)
+            v.push_back(ReadObject(j[i], P(n) + "[" + std::to_string(i) + "]"));
     }
 
     void CheckNoUnknownKeys() const {
@@ -151,7 +205,7 @@ public:
                 throw ContentError(Join(path_, it.key()), "unknown field");
     }
 
-protected:
+  protected:
     void ComponentField(const char* n, Component*& v, std::type_index, bool (*isType)(Component*)) override {
         GameObject* g = ReadObject(Get(n), P(n));
         v = nullptr;
@@ -161,14 +215,15 @@ protected:
                 v = c.get();
                 return;
             }
-        throw ContentError(P(n), "object \"" + Get(n).get<std::string>() + "\" has no component of the expected type");
+        throw ContentError(
+            P(n), "object " + Quote(Get(n).get<std::string>()) + " has no component of the expected type");
     }
     void AssetField(const char* n, const void*& v, std::type_index type) override {
         const json& j = Get(n);
         v = j.is_null() ? nullptr : assets_(ContentLoader::ReadString(j, P(n)), type, P(n));
     }
 
-private:
+  private:
     const json& Get(const char* n) {
         seen_.insert(n);
         return ContentLoader::Require(obj_, n, path_);
@@ -178,7 +233,7 @@ private:
         if (j.is_null()) return nullptr;
         const std::string id = ContentLoader::ReadString(j, path);
         auto it = ids_.find(id);
-        if (it == ids_.end()) throw ContentError(path, "no object with id \"" + id + "\"");
+        if (it == ids_.end()) throw ContentError(path, "no object with id " + Quote(id));
         return it->second;
     }
     TemplateRef ReadTemplate(const json& j, const std::string& path) const {
@@ -188,6 +243,8 @@ private:
 
     const json& obj_;
     std::string path_;
+    std::string type_;
+    const ComponentRegistry& registry_;
     const std::map<std::string, GameObject*>& ids_;
     TemplateLookup templates_;
     AssetLookup assets_;
@@ -209,21 +266,35 @@ void ContentLoader::AddAsset(const std::string& name, std::type_index type, cons
 }
 
 const Template& ContentLoader::GetTemplate(const std::string& name, const std::string& usePath) {
-    if (auto it = built_.find(name); it != built_.end()) return *it->second;
+    return *BuildTemplate(name, usePath).t;
+}
+
+const ContentLoader::Built& ContentLoader::BuildTemplate(const std::string& name,
+                                                         const std::string& usePath) {
+    if (auto it = built_.find(name); it != built_.end()) return it->second;
     if (templateSource_ == nullptr || !templateSource_->contains(name))
-        throw ContentError(usePath, "no template named \"" + name + "\"");
+        throw ContentError(usePath, "no template named " + Quote(name));
     if (std::find(building_.begin(), building_.end(), name) != building_.end())
-        throw ContentError(usePath, "template \"" + name + "\" contains itself");
+        throw ContentError(usePath, "template " + Quote(name) + " contains itself");
+    // Each link of the chain is a level of recursion here.
+    if (static_cast<int>(building_.size()) >= kMaxTemplateChain)
+        throw ContentError(usePath, "more than " + std::to_string(kMaxTemplateChain) +
+                                        " templates in a chain, each using the next");
     building_.push_back(name);
     const std::string path = Join(templatePath_, name);
-    Scope scope;
-    GameObject* root = BuildNode((*templateSource_)[name], path, nullptr, scope);
+    Scope scope(kMaxTemplateObjects);
+    GameObject* root = BuildNode((*templateSource_)[name], path, nullptr, 1, scope);
     if (!(*templateSource_)[name].contains("name")) root->name = name;
     ResolveFields(scope);
     building_.pop_back();
     const Template& t = engine_.AddTemplate(name, root);
-    built_[name] = &t;
-    return t;
+    return built_.emplace(name, Built{&t, scope.objects, scope.height}).first->second;
+}
+
+int ContentLoader::ObjectCount(TemplateRef t) const {
+    for (const auto& [name, b] : built_)
+        if (b.t == t) return b.objects;
+    return 0;
 }
 
 void ContentLoader::BuildAllTemplates() {
@@ -234,17 +305,19 @@ void ContentLoader::BuildAllTemplates() {
 
 std::vector<GameObject*> ContentLoader::BuildPrototypes(const json& nodes, const std::string& path) {
     if (!nodes.is_array()) Expected(path, "an array of objects", nodes);
-    Scope scope;
+    Scope scope(kMaxSceneObjects);
     std::vector<GameObject*> roots;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const std::string p = path + "[" + std::to_string(i) + "]";
         const json& n = nodes[i];
-        const int repeat = n.is_object() && n.contains("repeat") ? ReadInt(n["repeat"], p + ".repeat", {0, 100000}) : 1;
+        const int repeat =
+            n.is_object() && n.contains("repeat") ? ReadInt(n["repeat"], p + ".repeat", {0, kMaxRepeat}) : 1;
         for (int k = 0; k < repeat; ++k) {
-            roots.push_back(BuildNode(n, p, nullptr, scope));
+            roots.push_back(BuildNode(n, p, nullptr, 1, scope));
             if (repeat > 1 && n.contains("step")) {
                 Transform& t = roots.back()->transform();
-                t.SetLocalPosition(t.localPosition() + static_cast<float>(k) * ReadVec3(n["step"], p + ".step"));
+                t.SetLocalPosition(t.localPosition() +
+                                   static_cast<float>(k) * ReadVec3(n["step"], p + ".step"));
             }
         }
     }
@@ -252,31 +325,55 @@ std::vector<GameObject*> ContentLoader::BuildPrototypes(const json& nodes, const
     return roots;
 }
 
-GameObject* ContentLoader::BuildNode(const json& node, const std::string& path, Transform* parent, Scope& scope) {
-    static const std::set<std::string> kKeys = {"name",       "id",       "active", "position", "rotation", "scale",
-                                                "components", "children", "use",    "repeat",   "step"};
+void ContentLoader::CountObjects(Scope& scope, int count, const std::string& path) const {
+    // Checked before the objects exist, so a repeat inside a repeat stops at the limit.
+    if (count > scope.maxObjects - scope.objects)
+        throw ContentError(path, "creates more than " + std::to_string(scope.maxObjects) +
+                                     " objects in one " +
+                                     (scope.maxObjects == kMaxSceneObjects ? "scene" : "template"));
+    scope.objects += count;
+}
+
+GameObject* ContentLoader::BuildNode(const json& node, const std::string& path, Transform* parent, int depth,
+                                     Scope& scope) {
+    static const std::set<std::string> kKeys = {"name",     "id",     "active",     "position",
+                                                "rotation", "scale",  "components", "children",
+                                                "use",      "repeat", "step"};
     if (!node.is_object()) Expected(path, "an object", node);
     for (auto it = node.begin(); it != node.end(); ++it)
         if (kKeys.count(it.key()) == 0) throw ContentError(Join(path, it.key()), "unknown key");
 
+    const auto tooDeep = [&] {
+        return ContentError(path, "objects nested more than " + std::to_string(kMaxObjectDepth) +
+                                      " levels deep, templates included");
+    };
+    if (depth > kMaxObjectDepth) throw tooDeep();
     GameObject* g;
     if (node.contains("use")) {
         const std::string useName = ReadString(node["use"], Join(path, "use"));
-        const Template& t = GetTemplate(useName, Join(path, "use"));
-        g = engine_.CloneTree(t.root(), parent, true);
+        const Built& b = BuildTemplate(useName, Join(path, "use"));
+        if (depth + b.height - 1 > kMaxObjectDepth) throw tooDeep();
+        CountObjects(scope, b.objects, path);
+        scope.height = std::max(scope.height, depth + b.height - 1);
+        g = engine_.CloneTree(b.t->root(), parent, true);
     } else {
+        CountObjects(scope, 1, path);
+        scope.height = std::max(scope.height, depth);
         g = engine_.CreatePrototypeObject("GameObject", parent);
     }
     if (node.contains("name")) g->name = ReadString(node["name"], Join(path, "name"));
     if (node.contains("active")) g->SetActive(ReadBool(node["active"], Join(path, "active")));
     Transform& t = g->transform();
     if (node.contains("position")) t.SetLocalPosition(ReadVec3(node["position"], Join(path, "position")));
-    if (node.contains("rotation")) t.SetLocalRotation(FromEuler(ReadVec3(node["rotation"], Join(path, "rotation"))));
+    if (node.contains("rotation"))
+        t.SetLocalRotation(FromEuler(ReadVec3(node["rotation"], Join(path, "rotation"))));
     if (node.contains("scale")) t.SetLocalScale(ReadVec3(node["scale"], Join(path, "scale")));
     if (node.contains("id")) {
         const std::string id = ReadString(node["id"], Join(path, "id"));
-        if (node.contains("repeat")) throw ContentError(Join(path, "id"), "a repeated object cannot have an id");
-        if (!scope.ids.emplace(id, g).second) throw ContentError(Join(path, "id"), "id \"" + id + "\" is used twice");
+        if (node.contains("repeat"))
+            throw ContentError(Join(path, "id"), "a repeated object cannot have an id");
+        if (!scope.ids.emplace(id, g).second)
+            throw ContentError(Join(path, "id"), "id " + Quote(id) + " is used twice");
     }
     if (node.contains("components")) {
         const json& comps = node["components"];
@@ -286,9 +383,9 @@ GameObject* ContentLoader::BuildNode(const json& node, const std::string& path, 
             const std::string p = cp + "[" + std::to_string(i) + "]";
             const std::string type = ReadString(Require(comps[i], "type", p), p + ".type");
             std::unique_ptr<Component> c = registry_.Create(type);
-            if (!c) throw ContentError(p + ".type", "unknown component type \"" + type + "\"");
+            if (!c) throw ContentError(p + ".type", "unknown component type " + Quote(type));
             Component* raw = g->Attach(std::move(c));
-            scope.pending.push_back({raw, &comps[i], p});
+            scope.pending.push_back({raw, &comps[i], p, type});
         }
     }
     if (node.contains("children")) {
@@ -298,12 +395,15 @@ GameObject* ContentLoader::BuildNode(const json& node, const std::string& path, 
         for (size_t i = 0; i < kids.size(); ++i) {
             const std::string p = kp + "[" + std::to_string(i) + "]";
             const json& k = kids[i];
-            const int repeat = k.is_object() && k.contains("repeat") ? ReadInt(k["repeat"], p + ".repeat", {0, 100000}) : 1;
+            const int repeat = k.is_object() && k.contains("repeat")
+                                   ? ReadInt(k["repeat"], p + ".repeat", {0, kMaxRepeat})
+                                   : 1;
             for (int r = 0; r < repeat; ++r) {
-                GameObject* child = BuildNode(k, p, &t, scope);
+                GameObject* child = BuildNode(k, p, &t, depth + 1, scope);
                 if (repeat > 1 && k.contains("step")) {
                     Transform& ct = child->transform();
-                    ct.SetLocalPosition(ct.localPosition() + static_cast<float>(r) * ReadVec3(k["step"], p + ".step"));
+                    ct.SetLocalPosition(ct.localPosition() +
+                                        static_cast<float>(r) * ReadVec3(k["step"], p + ".step"));
                 }
             }
         }
@@ -315,14 +415,15 @@ void ContentLoader::ResolveFields(Scope& scope) {
     auto templates = [this](const std::string& name, const std::string& path) -> const Template& {
         return GetTemplate(name, path);
     };
-    auto assets = [this](const std::string& name, std::type_index type, const std::string& path) -> const void* {
+    auto assets = [this](const std::string& name, std::type_index type,
+                         const std::string& path) -> const void* {
         auto it = assets_.find(name);
-        if (it == assets_.end()) throw ContentError(path, "no asset named \"" + name + "\"");
-        if (it->second.type != type) throw ContentError(path, "asset \"" + name + "\" has the wrong kind");
+        if (it == assets_.end()) throw ContentError(path, "no asset named " + Quote(name));
+        if (it->second.type != type) throw ContentError(path, "asset " + Quote(name) + " has the wrong kind");
         return it->second.ptr;
     };
     for (const auto& p : scope.pending) {
-        JsonFieldReader reader(*p.data, p.path, scope.ids, templates, assets);
+        JsonFieldReader reader(*p.data, p.path, p.type, registry_, scope.ids, templates, assets);
         p.component->Fields(reader);
         reader.CheckNoUnknownKeys();
     }

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/content/JsonText.h"
+
 namespace coil {
 
 namespace {
@@ -250,15 +252,8 @@ OrderedJson ToTree(const InputActionAssetDefinition& asset) {
 
 InputActionAssetDefinition ParseInputAssetJson(const std::string& text) {
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; the rest says where and why.
-        std::string what = error.what();
-        const std::size_t cut = what.find("] ");
-        if (cut != std::string::npos) what.erase(0, cut + 2);
-        Fail("", "not valid JSON: " + what);
-    }
+    std::string problem;
+    if (!ParseJsonText(text, root, problem)) Fail("", problem);
     const ObjectReader reader(root, "", {"name", "maps", "controlSchemes"});
     InputActionAssetDefinition asset;
     asset.name = reader.String("name", true);

@@ -2,19 +2,25 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+
+#include "platform/content/JsonText.h"
 
 namespace coil {
 
@@ -27,6 +33,13 @@ static_assert(sizeof(int) == 4, "settings values are stored as 32-bit integers")
 constexpr int kVersion = 1;
 // Far beyond any real settings file; keeps a stray huge file from being read into memory.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+// ReadFile's answer for a FIFO, device or socket at the file's name.
+constexpr int kNotRegular = -1;
+#ifndef __EMSCRIPTEN__
+// A save holds the folder's lock for milliseconds; past this another process is stuck.
+constexpr int kLockTries = 200;
+constexpr auto kLockWait = std::chrono::milliseconds(10);
+#endif
 
 std::string ErrorText(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -56,9 +69,11 @@ fs::path FolderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Returns 0 or the errno of the failing read; ENOENT also when a folder on the way is a file.
+// Returns 0, kNotRegular or the errno of the failing read; ENOENT also when a folder on the way
+// is a file. Opened without blocking and without following a link: a FIFO named like the file
+// must not hang the start, and what is read is the file itself.
 int ReadFile(const fs::path& file, std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
     struct stat info {};
     int err = 0;
@@ -67,7 +82,7 @@ int ReadFile(const fs::path& file, std::string& bytes) {
     else if (S_ISDIR(info.st_mode))
         err = EISDIR;
     else if (!S_ISREG(info.st_mode))
-        err = EINVAL;  // a pipe or device could block or never end
+        err = kNotRegular;  // a pipe or device could block or never end
     else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
         err = EFBIG;
     if (err) {
@@ -107,19 +122,39 @@ int WriteAll(int fd, const std::string& bytes) {
     return 0;
 }
 
-// Empty on success, else what is wrong with the file.
+std::string ReadProblem(int err) {
+    if (err == kNotRegular) return "not a regular file";
+    if (err == ELOOP) return "a symbolic link, not the file itself";
+    return "cannot read it: " + ErrorText(err);
+}
+
+// A key from the file, for a message: cut short, so the message stays one line.
+std::string ShownKey(const std::string& key) {
+    constexpr std::size_t kShown = 40;
+    std::size_t cut = std::min(key.size(), kShown);
+    while (cut > 0 && cut < key.size() && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown;
+    shown += '"';
+    shown.append(key, 0, cut);
+    if (cut < key.size()) shown += "...";
+    shown += '"';
+    return shown;
+}
+
+// Empty on success, else what is wrong with the file. Never quotes a value: the messages of a
+// file nested thousands of levels deep must stay short, and making them must not recurse.
 std::string Decode(const std::string& bytes, std::map<std::string, int, std::less<>>& values) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    } catch (const nlohmann::json::exception&) {
-        doc = nlohmann::json::value_t::discarded;
+    std::string problem;
+    if (!ParseJsonText(bytes, doc, problem)) {
+        // The game writes two levels; the library's long syntax messages add nothing here.
+        return problem.rfind("not valid JSON", 0) == 0 ? "not valid JSON" : problem;
     }
-    if (doc.is_discarded()) return "not valid JSON";
     if (!doc.is_object()) return "not a JSON object";
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer()) return "no integer \"version\"";
-    if (*version != kVersion) return "unsupported version " + version->dump();
+    if (*version != kVersion)
+        return "unsupported version (this game reads version " + std::to_string(kVersion) + ")";
     const auto stored = doc.find("values");
     if (stored == doc.end() || !stored->is_object()) return "no \"values\" object";
     for (const auto& [key, value] : stored->items()) {
@@ -130,7 +165,7 @@ std::string Decode(const std::string& bytes, std::map<std::string, int, std::les
             const auto wide = value.get<std::int64_t>();
             fits = wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max();
         }
-        if (!fits) return "value of \"" + key + "\" is not a 32-bit integer: " + value.dump();
+        if (!fits) return "value of " + ShownKey(key) + " is not a 32-bit integer";
         values[key] = static_cast<int>(value.get<std::int64_t>());
     }
     return {};
@@ -150,10 +185,47 @@ bool PathIsFree(const fs::path& path) {
     return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+// The lock on the data folder, held while the file is read and replaced, so two instances
+// never interleave their saves. Where the file system has no locks (the browser's), saves
+// simply are not serialised: there only one page writes.
+class FolderLock {
+  public:
+    explicit FolderLock(const fs::path& folder) {
+#ifndef __EMSCRIPTEN__
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;  // no folder yet: nothing to read, and the save says why it fails
+        for (int attempt = 0; attempt < kLockTries; ++attempt) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return;  // no lock support: go on unlocked
+            std::this_thread::sleep_for(kLockWait);
+        }
+        busy = true;
+#else
+        (void)folder;
+#endif
+    }
+    ~FolderLock() {
+        if (fd >= 0) ::close(fd);  // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // True when another process held the lock all along.
+    bool busy = false;
+
+  private:
+    int fd = -1;
+};
+
 }  // namespace
 
 Settings::Settings(fs::path file, Log log) : file(std::move(file)), log(std::move(log)) {
     if (!this->log) this->log = LogToStderr;
+    // A file-size limit would otherwise end the game at its first save; ignored, the write
+    // fails with EFBIG and the save says progress cannot be saved.
+    static std::once_flag ignoreFileSizeSignal;
+    std::call_once(ignoreFileSizeSignal, [] { ::signal(SIGXFSZ, SIG_IGN); });
     Load();
 }
 
@@ -198,14 +270,36 @@ fs::path Settings::DefaultDataDir() {
 }
 
 void Settings::Load() {
+    const FolderLock lock(FolderOf(file));
     RemoveStaleTemps();
     std::string bytes;
     const int err = ReadFile(file, bytes);
     if (err == ENOENT) return;
-    std::string problem = err ? "cannot read it: " + ErrorText(err) : Decode(bytes, values);
+    std::string problem = err ? ReadProblem(err) : Decode(bytes, values);
     if (problem.empty()) return;
     values.clear();
     MoveDamagedAside(problem);
+}
+
+bool Settings::MergeFromFile() {
+    std::string bytes;
+    const int err = ReadFile(file, bytes);
+    if (err == ENOENT) return true;
+    std::map<std::string, int, std::less<>> stored;
+    const std::string problem = err ? ReadProblem(err) : Decode(bytes, stored);
+    if (!problem.empty()) {
+        // Damaged since we loaded it: kept aside like at the start, never overwritten.
+        MoveDamagedAside(problem);
+        return !saveBlocked;
+    }
+    for (const auto& [key, value] : stored) {
+        const auto ours = values.find(key);
+        if (ours == values.end())
+            values.emplace(key, value);  // another instance's entry
+        else if (keepHighest.count(key) != 0 && value > ours->second)
+            ours->second = value;
+    }
+    return true;
 }
 
 void Settings::MoveDamagedAside(const std::string& reason) {
@@ -236,11 +330,16 @@ void Settings::RemoveStaleTemps() const {
     for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // <prefix><pid> or <prefix><pid>-<n>.
         const char* digits = name.c_str() + prefix.size();
         const char* last = name.c_str() + name.size();
         pid_t pid = 0;
         const auto [stop, parseError] = std::from_chars(digits, last, pid);
-        if (parseError != std::errc() || stop != last || pid <= 0 || pid == ::getpid()) continue;
+        if (parseError != std::errc() || pid <= 0 || pid == ::getpid()) continue;
+        if (stop != last) {
+            unsigned n = 0;
+            if (*stop != '-' || std::from_chars(stop + 1, last, n).ptr != last || stop + 1 == last) continue;
+        }
         if (::kill(pid, 0) != 0 && errno == ESRCH) {
             std::error_code ignored;
             fs::remove(it->path(), ignored);
@@ -250,6 +349,17 @@ void Settings::RemoveStaleTemps() const {
 
 void Settings::Save() {
     if (saveBlocked) return;
+    std::error_code ec;
+    fs::create_directories(FolderOf(file), ec);  // WriteAtomically reports a failure
+    const FolderLock lock(FolderOf(file));
+    if (lock.busy) {
+        if (!saveFailed)
+            log("progress cannot be saved: another process holds the lock on " + Quoted(FolderOf(file)) +
+                "; playing on without saving");
+        saveFailed = true;
+        return;
+    }
+    if (!MergeFromFile()) return;
     nlohmann::json doc = {{"version", kVersion}, {"values", nlohmann::json::object()}};
     for (const auto& [key, value] : values) doc["values"][key] = value;
     const std::string error = WriteAtomically(doc.dump() + "\n");
@@ -271,13 +381,19 @@ std::string Settings::WriteAtomically(const std::string& bytes) const {
     fs::create_directories(folder, ec);
     if (ec) return "cannot create folder " + Quoted(folder) + ": " + ec.message();
 
-    // One temp name per process, so two game instances never write into each other's file.
-    const fs::path temp = WithSuffix(file, ".tmp-" + std::to_string(::getpid()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int openError = errno;
-        return "cannot create " + Quoted(temp) + ": " + ErrorText(openError);
+    // A fresh name created exclusively and never through a link: whatever already stands at a
+    // name (a planted link, a leftover) is left alone and the next name is tried.
+    const std::string stem = ".tmp-" + std::to_string(::getpid()) + "-";
+    fs::path temp;
+    int fd = -1;
+    int openError = 0;
+    for (unsigned n = 0; n < 100 && fd < 0; ++n) {
+        temp = WithSuffix(file, stem + std::to_string(n));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        openError = fd < 0 ? errno : 0;
+        if (fd < 0 && openError != EEXIST) break;
     }
+    if (fd < 0) return "cannot create " + Quoted(temp) + ": " + ErrorText(openError);
     const auto fail = [&](const std::string& what, int err) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());

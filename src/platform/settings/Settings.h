@@ -3,9 +3,13 @@
 // Every change is saved at once by an atomic replace, so a crash or a dead battery leaves
 // either the old file or the new one, never half of one. A save that fails never stops
 // play: the values stay in memory and the player is told once.
+//
+// Several game instances may share one data folder: a save takes a lock on the folder,
+// re-reads the file and merges into it, so one instance never undoes another's progress.
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace coil {
@@ -29,6 +33,9 @@ class Settings {
     bool HasKey(const std::string& key) const;
     // Throws std::invalid_argument for a key that is not valid UTF-8: it could never be saved.
     void SetInt(const std::string& key, int value);
+    // When a save meets another writer's value for `key`, the higher one stays, in the file
+    // and here: a best score or a finished step is never lowered by a second instance.
+    void KeepHighest(const std::string& key) { keepHighest.insert(key); }
 
     bool SaveFailed() const { return saveFailed; }
     const std::filesystem::path& File() const { return file; }
@@ -44,6 +51,8 @@ class Settings {
     void Save();
     // Empty on success, else why the file could not be replaced.
     std::string WriteAtomically(const std::string& bytes) const;
+    // Folds the file's current values into ours; false when the file had to be moved aside.
+    bool MergeFromFile();
     int Inject(SaveStep step) const;
     void MoveDamagedAside(const std::string& reason);
     void RemoveStaleTemps() const;
@@ -51,6 +60,7 @@ class Settings {
     std::filesystem::path file;
     Log log;
     std::map<std::string, int, std::less<>> values;
+    std::set<std::string, std::less<>> keepHighest;
     SaveHook saveHook;
     bool saveFailed = false;
     // Set when a damaged file could not be moved aside: saving would destroy it.
