@@ -91,13 +91,15 @@ void LimitAddressSpace() {
         std::fclose(statm);
     }
     if (pages <= 0) std::_Exit(10);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
     const rlimit rl{limit, limit};
     if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(11);
 }
 
 TEST(WorkerThreadsDeathTest, ThreadsThatCannotStartMeanJobsRunInlineWithOneLine) {
-    if (!COIL_LIMITS_ADDRESS_SPACE) GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+    if (!COIL_LIMITS_ADDRESS_SPACE)
+        GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In a child process: the limit must not reach the other tests. Before the fallback, oneTBB
     // ended this process with "pthread_create has failed" (SIGABRT) at the first job.
@@ -121,7 +123,8 @@ TEST(WorkerThreadsDeathTest, ThreadsThatCannotStartMeanJobsRunInlineWithOneLine)
 }
 
 TEST(WorkerThreadsDeathTest, TheFallbackLineGoesToTheLogSetForIt) {
-    if (!COIL_LIMITS_ADDRESS_SPACE) GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+    if (!COIL_LIMITS_ADDRESS_SPACE)
+        GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -35,7 +35,8 @@ void Say(const std::function<void(const std::string&)>& log, const std::string& 
     }
 }
 
-std::shared_ptr<IJobBackend> MakeBackend(int workerCount, const std::function<void(const std::string&)>& log) {
+std::shared_ptr<IJobBackend> MakeBackend(int workerCount,
+                                         const std::function<void(const std::string&)>& log) {
     const int threads = workerCount == 0 ? PoolBackend::MachineConcurrency() : workerCount;
     if (threads > 1) {
         std::string reason;

@@ -1,5 +1,7 @@
 #include "platform/jobs/TbbJobBackend.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
@@ -8,11 +10,8 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
-#include <pthread.h>
-#include <sys/mman.h>
-
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -43,7 +42,8 @@ void TryStartThreads(int count) {
     } gate;
     const auto body = [](void* arg) -> void* {
         auto* g = static_cast<Gate*>(arg);
-        void* reserve = mmap(nullptr, kArenaReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* reserve =
+            mmap(nullptr, kArenaReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (reserve == MAP_FAILED) g->shortOfSpace.store(true);
         {
             std::unique_lock<std::mutex> lock(g->mutex);
@@ -92,7 +92,8 @@ struct TbbJobBackend::Arena {
         arena.initialize(workerCount);
         // Asks for the workers now, while the threads just tried are known to fit, not at the first job.
         arena.execute([workerCount] {
-            tbb::parallel_for(0, workerCount, [](int) {}, tbb::simple_partitioner{});
+            tbb::parallel_for(
+                0, workerCount, [](int) {}, tbb::simple_partitioner{});
         });
     }
 
