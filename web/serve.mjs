@@ -89,6 +89,13 @@ async function resolveInside(root, urlPath) {
     return { status: ["ENOENT", "ENOTDIR", "ENAMETOOLONG", "ELOOP"].includes(error.code) ? 404 : 500, error };
   }
   if (!inside(root, real)) return { status: 404 };
+  // Only plain files: reading a FIFO or a device would hold the request (and a file-system
+  // thread) forever.
+  try {
+    if (!(await fs.promises.stat(real)).isFile()) return { status: 404 };
+  } catch (error) {
+    return { status: error.code === "ENOENT" ? 404 : 500, error };
+  }
   return { file: real };
 }
 

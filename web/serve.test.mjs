@@ -2,7 +2,7 @@
 // nothing outside the served folder comes back, and the server answers the next request.
 // Bounded: a few dozen requests, each with a 5 s limit.   node --test web/serve.test.mjs
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import net from "node:net";
@@ -33,6 +33,7 @@ function makeFolders() {
   fs.symlinkSync("sub/page.js", path.join(root, "link-in.js"));
   fs.symlinkSync("loop-b", path.join(root, "loop-a"));
   fs.symlinkSync("loop-a", path.join(root, "loop-b"));
+  execFileSync("mkfifo", [path.join(root, "pipe.js")]);
   return { top, root };
 }
 
@@ -150,6 +151,7 @@ describe("the page server process", { timeout: 60000 }, () => {
       ["/dir-out/secret.txt", 404],
       ["/sub/relative-out.txt", 404],
       ["/loop-a", 404],
+      ["/pipe.js", 404],
       ["/.hidden", 404],
       ["/missing.js", 404],
       ["/sub", 404],
