@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/GameData.h"
+#include "nest_mutator.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Engine.h"
 

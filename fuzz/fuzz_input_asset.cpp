@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "nest_mutator.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputSystem.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "nest_mutator.h"
 #include "platform/settings/Settings.h"
 
 namespace fs = std::filesystem;

@@ -3,12 +3,35 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "game/GameData.h"
 
 namespace coil {
 
 namespace {
+
+// A refusal quotes what was typed, and goes to a terminal (or the browser's console, from the
+// page's address): control characters in it are shown escaped, so it stays one plain line.
+// Rewrites the error on every way out of ParseOptions.
+struct PrintableOnReturn {
+    std::string& error;
+    ~PrintableOnReturn() {
+        std::string shown;
+        for (const char c : error) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte != 0x7f) {
+                shown += c;
+            } else {
+                static const char* const hex = "0123456789abcdef";
+                shown += "\\x";
+                shown += hex[byte >> 4];
+                shown += hex[byte & 15];
+            }
+        }
+        error = std::move(shown);
+    }
+};
 
 bool ParseFloat(const std::string& s, float lo, float hi, float& out) {
     if (s.empty()) return false;
@@ -64,6 +87,7 @@ std::string Usage() {
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    const PrintableOnReturn printable{error};
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

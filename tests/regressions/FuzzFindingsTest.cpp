@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
 #include "game/GameData.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Engine.h"
@@ -50,6 +51,29 @@ TEST(FuzzFindings, GameDataLoadsOrFailsWithAContentError) {
             EXPECT_FALSE(e.path().empty());
         } catch (const std::exception& e) {
             ADD_FAILURE() << "not a ContentError: " << e.what();
+        }
+    }
+}
+
+// options/: the command line, arguments split at NUL bytes. line-break-in-flag: an unknown flag
+// with a line break in it was quoted raw, so the refusal came out as two lines.
+TEST(FuzzFindings, CommandLineRefusalsAreOnePrintableLine) {
+    const std::vector<fs::path> inputs = Inputs("options");
+    ASSERT_FALSE(inputs.empty());
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        std::vector<std::string> args(1);
+        for (const char c : Read(input)) {
+            if (c == '\0')
+                args.emplace_back();
+            else
+                args.back() += c;
+        }
+        std::string error;
+        EXPECT_FALSE(ParseOptions(args, error).has_value());
+        EXPECT_FALSE(error.empty());
+        for (const char c : error) {
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << error;
         }
     }
 }

@@ -24,6 +24,10 @@ class IJobBackend {
     virtual JobHandle Schedule(std::unique_ptr<ParallelForTask> task, int count, int batchSize) = 0;
 };
 
+// Cores this process may run on: the CPU affinity mask where the system has one (taskset, a
+// container's cpuset), else the machine's hardware threads. At least 1.
+int UsableCores();
+
 // Runs batches [firstBatch, lastBatch) of a job on the calling thread.
 void RunBatches(ParallelForTask& task, int count, int batchSize, int firstBatch, int lastBatch);
 int BatchCount(int count, int batchSize);

@@ -1,7 +1,9 @@
 #include "platform/jobs/JobSystem.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "platform/jobs/InlineJobBackend.h"
 #ifdef COIL_NO_TBB
@@ -13,6 +15,7 @@
 namespace coil::jobs {
 
 std::shared_ptr<IJobBackend> JobSystem::backend;
+std::function<void(const std::string&)> JobSystem::log;
 
 namespace {
 
@@ -23,14 +26,30 @@ using PoolBackend = ThreadPoolJobBackend;
 using PoolBackend = TbbJobBackend;
 #endif
 
-std::shared_ptr<IJobBackend> MakeBackend(int workerCount) {
+void Say(const std::function<void(const std::string&)>& log, const std::string& line) {
+    if (log) {
+        log(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+}
+
+std::shared_ptr<IJobBackend> MakeBackend(int workerCount,
+                                         const std::function<void(const std::string&)>& log) {
     const int threads = workerCount == 0 ? PoolBackend::MachineConcurrency() : workerCount;
     if (threads > 1) {
+        std::string reason;
         try {
             return std::make_shared<PoolBackend>(threads);
-        } catch (const std::exception&) {
-            // No threads to be had here: jobs still run, one after another.
+        } catch (const std::system_error& e) {
+            reason = e.code().message();
+        } catch (const std::exception& e) {
+            reason = e.what();
         }
+        // No threads to be had here (a memory or process limit): jobs still run, one after another.
+        Say(log, "coil: cannot start threads for " + std::to_string(threads) + " workers (" + reason +
+                     "); running jobs on the main thread");
     }
     return std::make_shared<InlineJobBackend>();
 }
@@ -43,7 +62,7 @@ void JobSystem::SetWorkerCount(int workerCount) {
             "JobSystem::SetWorkerCount: worker count must be 0 (all cores) or more, got " +
             std::to_string(workerCount));
     }
-    backend = MakeBackend(workerCount);
+    backend = MakeBackend(workerCount, log);
 }
 
 int JobSystem::WorkerCount() {
@@ -59,13 +78,17 @@ void JobSystem::SetBackend(std::shared_ptr<IJobBackend> newBackend) {
 
 IJobBackend& JobSystem::Backend() {
     if (backend == nullptr) {
-        backend = MakeBackend(0);
+        backend = MakeBackend(0, log);
     }
     return *backend;
 }
 
 void JobSystem::Reset() {
     backend.reset();
+}
+
+void JobSystem::SetLog(std::function<void(const std::string&)> sink) {
+    log = std::move(sink);
 }
 
 namespace detail {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/jobs/JobBackend.h"
@@ -11,16 +13,20 @@ namespace coil::jobs {
 // Chooses where jobs run. Main thread only: set it up before scheduling, not while jobs are being scheduled.
 class JobSystem {
   public:
-    // 0 = every core, 1 = inline (no worker threads), n = a pool of n threads.
+    // 0 = every core the process may use, 1 = inline (no worker threads), n = a pool of n threads.
+    // Where the threads cannot start, jobs run inline and one line goes to the log.
     static void SetWorkerCount(int workerCount);
     static int WorkerCount();
     static void SetBackend(std::shared_ptr<IJobBackend> backend);
     static IJobBackend& Backend();
     // Back to the default: every core.
     static void Reset();
+    // Where the one line about threads that cannot start goes; empty = standard error.
+    static void SetLog(std::function<void(const std::string&)> sink);
 
   private:
     static std::shared_ptr<IJobBackend> backend;
+    static std::function<void(const std::string&)> log;
 };
 
 namespace detail {

@@ -10,13 +10,15 @@ namespace coil::jobs {
 // while it waits in Complete). Batches are handed out one at a time.
 class TbbJobBackend final : public IJobBackend {
   public:
-    // workerCount >= 1; more than the machine has is allowed and oversubscribes.
+    // workerCount >= 1; more than the machine has is allowed and oversubscribes. std::system_error when
+    // that many threads cannot start here.
     explicit TbbJobBackend(int workerCount);
     ~TbbJobBackend() override;
 
     int WorkerCount() const override;
     JobHandle Schedule(std::unique_ptr<ParallelForTask> task, int count, int batchSize) override;
 
+    // Cores the process may run on (UsableCores).
     static int MachineConcurrency();
 
   private:

@@ -191,7 +191,7 @@ int ThreadPoolJobBackend::WorkerCount() const {
 }
 
 int ThreadPoolJobBackend::MachineConcurrency() {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return UsableCores();
 }
 
 JobHandle ThreadPoolJobBackend::Schedule(std::unique_ptr<ParallelForTask> task, int count, int batchSize) {

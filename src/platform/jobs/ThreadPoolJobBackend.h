@@ -21,7 +21,7 @@ class ThreadPoolJobBackend final : public IJobBackend {
     int WorkerCount() const override;
     JobHandle Schedule(std::unique_ptr<ParallelForTask> task, int count, int batchSize) override;
 
-    // Hardware threads, at least 1.
+    // Cores the process may run on (UsableCores), at least 1.
     static int MachineConcurrency();
 
   private:
