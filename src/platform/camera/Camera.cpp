@@ -29,10 +29,17 @@ float Camera::aspect() const {
     return s.x > 0 && s.y > 0 ? s.x / s.y : 1.0f;
 }
 
+float Camera::verticalFieldOfView() const {
+    const float a = aspect();
+    if (portraitAspect <= 0.0f || a <= 1.0f) return fieldOfView;
+    const float tanAcross = std::tan(fieldOfView * 0.5f * kDegToRad) * portraitAspect;
+    return 2.0f * std::atan(tanAcross) / kDegToRad;
+}
+
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Transform& t = *transform();
     const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanHalf = std::tan(verticalFieldOfView() * 0.5f * kDegToRad);
     // A point in the camera's own plane has no projection; keep the result finite.
     float z = local.z;
     if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
@@ -44,7 +51,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 
 std::array<Plane, 6> Camera::FrustumPlanes() const {
     const Transform& t = *transform();
-    const float tanV = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanV = std::tan(verticalFieldOfView() * 0.5f * kDegToRad);
     const float tanH = tanV * aspect();
     // Inward normals in the camera frame; the side planes pass through the eye.
     const std::array<Plane, 6> local = {{

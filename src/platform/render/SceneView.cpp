@@ -164,7 +164,7 @@ void BuildDrawList(Engine& engine, DrawList& out) {
         const Transform& t = *cam->transform();
         out.camera.position = t.position();
         out.camera.rotation = t.rotation();
-        out.camera.verticalFovDegrees = cam->fieldOfView;
+        out.camera.verticalFovDegrees = cam->verticalFieldOfView();
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
