@@ -416,11 +416,11 @@ async function main() {
       });
     }, insets);
     const opened = await open(notched, url, []);
-    const tap = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
+    const tapArea = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
     const centre = [insets[0] + (844 - insets[0] - insets[2]) / 2, insets[3] + (390 - insets[1] - insets[3]) / 2];
-    check(tap && Math.abs(tap.x - centre[0]) < 1 && Math.abs(tap.y - centre[1]) < 1,
+    check(tapArea && Math.abs(tapArea.x - centre[0]) < 1 && Math.abs(tapArea.y - centre[1]) < 1,
       "the UI keeps to the safe area of a notched phone",
-      tap ? `tap area centred at ${tap.x.toFixed(1)}, ${tap.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
+      tapArea ? `tap area centred at ${tapArea.x.toFixed(1)}, ${tapArea.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
     await notched.close();
 
     // Served without the isolation headers, as a plain server would: no threads, same game.
