@@ -311,13 +311,18 @@ async function main() {
     check(await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000),
       "the save reaches IndexedDB");
 
-    // Both integers survive a reload; a finished tutorial stays finished.
+    // Both integers survive a reload; a finished tutorial stays finished. The run went on playing
+    // through the checks above, so what was stored is read again just before the reload (a
+    // death in between can only raise the best).
+    const stored = (await state(page)).settings;
     await page.reload();
     await waitFor(page, () => Module.coilState && Module.coilState().ready, "the game after a reload", 30000);
     s = await state(page);
-    check(JSON.stringify(s.settings) === JSON.stringify(saved) &&
-      (saved.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
-      "progress survives a reload", `${JSON.stringify(s.settings)}, tutorial ${saved.tutorialCompleted ? "done" : "not finished in the run"}`);
+    const survived = Object.keys(stored).every((k) =>
+      k === "reachedScore" ? s.settings[k] >= stored[k] : s.settings[k] === stored[k]);
+    check(survived && (stored.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
+      "progress survives a reload",
+      `${JSON.stringify(stored)} -> ${JSON.stringify(s.settings)}, tutorial ${stored.tutorialCompleted ? "done" : "not finished in the run"}`);
 
     // The settings screen from the start screen's gear: what is tapped there is saved at once and
     // outlives a reload; Done closes it without starting a run.
