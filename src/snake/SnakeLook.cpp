@@ -7,6 +7,7 @@
 #include "snake/AnyBodyPart.h"
 #include "snake/Head.h"
 #include "snake/Snake.h"
+#include "platform/core/DetMath.h"
 
 namespace coil {
 
@@ -18,7 +19,7 @@ void SnakeLook::Awake() {
 float SnakeLook::ShimmerAt(float age) {
     if (!(age >= 0.0f) || age >= Head::kGracePeriod) return 0.0f;
     constexpr float kTwoPi = 6.2831853f;
-    return kShimmerBrightness * (0.5f - 0.5f * std::cos(kTwoPi * age / kShimmerPeriod));
+    return kShimmerBrightness * (0.5f - 0.5f * det::Cos(kTwoPi * age / kShimmerPeriod));
 }
 
 void SnakeLook::Start() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/DetMath.h"
 
 namespace coil {
 
@@ -32,7 +33,7 @@ float Camera::aspect() const {
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Transform& t = *transform();
     const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanHalf = det::Tan(fieldOfView * 0.5f * kDegToRad);
     // A point in the camera's own plane has no projection; keep the result finite.
     float z = local.z;
     if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
@@ -44,7 +45,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 
 std::array<Plane, 6> Camera::FrustumPlanes() const {
     const Transform& t = *transform();
-    const float tanV = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanV = det::Tan(fieldOfView * 0.5f * kDegToRad);
     const float tanH = tanV * aspect();
     // Inward normals in the camera frame; the side planes pass through the eye.
     const std::array<Plane, 6> local = {{
