@@ -27,7 +27,7 @@ void ScaleUi(DrawList& list, float scale) {
 }
 
 PointerChange ChangeOf(PointerPhase phase) {
-    return phase == PointerPhase::Down ? PointerChange::Down
+    return phase == PointerPhase::Down   ? PointerChange::Down
            : phase == PointerPhase::Move ? PointerChange::Move
                                          : PointerChange::Up;
 }
@@ -92,7 +92,8 @@ void HostDriver::Handle(const WindowEvents& ev) {
 }
 
 void HostDriver::Deliver(const StepInput& in) {
-    for (const StepPointer& p : in.pointers) settings_->Route(router_, p.change, p.point, in.screen, p.touch, p.id);
+    for (const StepPointer& p : in.pointers)
+        settings_->Route(router_, p.change, p.point, in.screen, p.touch, p.id);
     if (Halted()) {
         router_.Cancel();  // a tap on pause lets go of the stick at once
         return;

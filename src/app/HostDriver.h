@@ -44,8 +44,8 @@ struct StepPointer {
 
 // What the player did that one engine frame gets.
 struct StepInput {
-    Vec2 keyAxes{0.0f};  // arrows / WASD, each -1, 0 or 1
-    Vec2 padAxes{0.0f};  // a pad's left stick after its dead zone
+    Vec2 keyAxes{0.0f};                 // arrows / WASD, each -1, 0 or 1
+    Vec2 padAxes{0.0f};                 // a pad's left stick after its dead zone
     std::vector<StepPointer> pointers;  // in arrival order
     Vec2 screen{0.0f};                  // the UI's logical size the points are in
     bool operator==(const StepInput&) const = default;

@@ -2,12 +2,11 @@
 // the display's rate; pause, focus loss and the tutorial's stopped time behave as they always
 // have; and the player's input reaches the game once per step, where a recording can see it
 // and a playback can stand in for it.
-#include "app/HostDriver.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/HostDriver.h"
 #include "app/Session.h"
 #include "settings/TestFolder.h"
 

@@ -63,8 +63,8 @@ TEST(Interpolation, SteadyMotionAdvancesEvenlyAtEveryDisplayRate) {
         const char* name;
         double hz;  // 0: uneven frame times
     };
-    for (const Rate rate : {Rate{"30 Hz", 30}, Rate{"60 Hz", 60}, Rate{"90 Hz", 90}, Rate{"144 Hz", 144},
-                            Rate{"uneven", 0}}) {
+    for (const Rate rate :
+         {Rate{"30 Hz", 30}, Rate{"60 Hz", 60}, Rate{"90 Hz", 90}, Rate{"144 Hz", 144}, Rate{"uneven", 0}}) {
         SCOPED_TRACE(rate.name);
         MovingScene fresh;
         std::mt19937 gen(7);
@@ -139,10 +139,11 @@ TEST(StepClock, RunsWholeStepsAndDropsLongGaps) {
     int steps = 0;
     for (int i = 0; i < 120; ++i) steps += clock.Add(1.0 / 120);  // a 120 Hz display: half the frames step
     EXPECT_EQ(steps, 50);
-    EXPECT_EQ(clock.Add(0.02), 1);  // exactly one step is one step
+    EXPECT_EQ(clock.Add(0.02), 1);              // exactly one step is one step
     EXPECT_EQ(clock.Add(5.0), clock.maxSteps);  // a stall: no long catch-up
     EXPECT_LT(clock.Alpha(), 1.0f);
-    for (double bad : {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (double bad :
+         {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_LE(clock.Add(bad), clock.maxSteps);
 }
 

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 std::string Checksum(const std::string& arguments, const fs::path& dataDir) {
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen \"") + COIL_BINARY + "\" " + arguments +
-                                " --data-dir \"" + dataDir.string() + "\" 2>/dev/null";
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen \"") + COIL_BINARY + "\" " +
+                                arguments + " --data-dir \"" + dataDir.string() + "\" 2>/dev/null";
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buffer[4096];

@@ -23,13 +23,21 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Taylor series on |r| <= pi/4, Horner's rule: the last term is below 1e-17.
 double SinKernel(double r) {
     const double z = r * r;
-    return r * (1.0 + z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 +
-                z * (-1.0 / 39916800 + z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0))))))));
+    return r * (1.0 +
+                z * (-1.0 / 6 +
+                     z * (1.0 / 120 + z * (-1.0 / 5040 +
+                                           z * (1.0 / 362880 + z * (-1.0 / 39916800 +
+                                                                    z * (1.0 / 6227020800.0 +
+                                                                         z * (-1.0 / 1307674368000.0))))))));
 }
 double CosKernel(double r) {
     const double z = r * r;
-    return 1.0 + z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 +
-                 z * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0))))))));
+    return 1.0 + z * (-0.5 + z * (1.0 / 24 +
+                                  z * (-1.0 / 720 +
+                                       z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+                                                               z * (1.0 / 479001600.0 +
+                                                                    z * (-1.0 / 87178291200.0 +
+                                                                         z * (1.0 / 20922789888000.0))))))));
 }
 
 // r in [-pi/4, pi/4] and the quadrant of x.
@@ -60,10 +68,14 @@ double Sin(double x) {
     long q;
     const double r = Reduce(x, q);
     switch (q) {
-        case 0: return SinKernel(r);
-        case 1: return CosKernel(r);
-        case 2: return -SinKernel(r);
-        default: return -CosKernel(r);
+        case 0:
+            return SinKernel(r);
+        case 1:
+            return CosKernel(r);
+        case 2:
+            return -SinKernel(r);
+        default:
+            return -CosKernel(r);
     }
 }
 
@@ -72,10 +84,14 @@ double Cos(double x) {
     long q;
     const double r = Reduce(x, q);
     switch (q) {
-        case 0: return CosKernel(r);
-        case 1: return -SinKernel(r);
-        case 2: return -CosKernel(r);
-        default: return SinKernel(r);
+        case 0:
+            return CosKernel(r);
+        case 1:
+            return -SinKernel(r);
+        case 2:
+            return -CosKernel(r);
+        default:
+            return SinKernel(r);
     }
 }
 
@@ -121,14 +137,22 @@ double Log(double x) {
     return 2.0 * s * sum + e * kLn2;
 }
 
-float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
-float Cos(float x) { return static_cast<float>(Cos(static_cast<double>(x))); }
+float Sin(float x) {
+    return static_cast<float>(Sin(static_cast<double>(x)));
+}
+float Cos(float x) {
+    return static_cast<float>(Cos(static_cast<double>(x)));
+}
 float Tan(float x) {
     const double d = x;
     return static_cast<float>(Sin(d) / Cos(d));
 }
-float Atan(float x) { return static_cast<float>(Atan2(static_cast<double>(x), 1.0)); }
-float Atan2(float y, float x) { return static_cast<float>(Atan2(static_cast<double>(y), static_cast<double>(x))); }
+float Atan(float x) {
+    return static_cast<float>(Atan2(static_cast<double>(x), 1.0));
+}
+float Atan2(float y, float x) {
+    return static_cast<float>(Atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 float Asin(float x) {
     const double d = x;
     if (!(std::fabs(d) <= 1.0)) return static_cast<float>(kNaN);
@@ -139,8 +163,12 @@ float Acos(float x) {
     if (!(std::fabs(d) <= 1.0)) return static_cast<float>(kNaN);
     return static_cast<float>(Atan2(std::sqrt((1.0 - d) * (1.0 + d)), d));
 }
-float Exp(float x) { return static_cast<float>(Exp(static_cast<double>(x))); }
-float Log(float x) { return static_cast<float>(Log(static_cast<double>(x))); }
+float Exp(float x) {
+    return static_cast<float>(Exp(static_cast<double>(x)));
+}
+float Log(float x) {
+    return static_cast<float>(Log(static_cast<double>(x)));
+}
 
 float Pow(float base, float exponent) {
     const double b = base, y = exponent;
