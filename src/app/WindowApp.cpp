@@ -111,9 +111,11 @@ int RunWindow(const Options& o) {
         // Seeded play one fixed step per frame, steered by the autopilot.
         Autopilot pilot(engine);
         pilot.tapRetry = o.benchFrames > 0;
+        Clock::time_point t0;  // the engine's frame alone: the autopilot is no part of the game's cost
         host.beforeFrame = [&] {
             pilot.BeforeFrame();
             killer.BeforeFrame(engine);
+            t0 = Clock::now();
         };
         const float dt = engine.time().fixedDeltaTime;
         if (screenshot) {
@@ -137,7 +139,6 @@ int RunWindow(const Options& o) {
         RenderStats last;
         for (int i = 0; i < o.benchFrames; ++i) {
             window.PollEvents(ev);
-            const auto t0 = Clock::now();
             host.Step();
             const auto t1 = Clock::now();
             // Through the interpolating path, as play draws.

@@ -161,7 +161,10 @@ void WebApp::Start() {
     if (options_.benchFrames > 0) {
         pilot_ = std::make_unique<Autopilot>(engine);
         pilot_->tapRetry = true;
-        host_->beforeFrame = [this] { pilot_->BeforeFrame(); };
+        host_->beforeFrame = [this] {
+            pilot_->BeforeFrame();
+            frameStartMs_ = emscripten_get_now();  // the autopilot is no part of the game's cost
+        };
     }
     FitUi();
     const glm::ivec2 drawable = window_.DrawableSize();
@@ -219,11 +222,10 @@ void WebApp::Bench() {
     WindowEvents ev;
     window_.PollEvents(ev);  // keeps the canvas sized; the autopilot plays
     if (ev.resized) FitUi();
-    const double t0 = emscripten_get_now();
     host_->Step();
     const double t1 = emscripten_get_now();
     Draw();
-    times_.Add(t1 - t0, emscripten_get_now() - t1);
+    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1);
     if (++benchRun_ < options_.benchFrames) return;
     benchDone_ = true;
     const glm::ivec2 drawable = window_.DrawableSize();

@@ -74,6 +74,7 @@ class WebApp {
     DrawList list_;
     int frameCap_ = 60;
     double lastMs_ = -1.0;
+    double frameStartMs_ = 0.0;  // bench: when the engine's frame began
     FrameTimes times_{600};
     int benchRun_ = 0;
     bool benchDone_ = false;
