@@ -5,9 +5,9 @@
 
 #include "hud/LeaderBoard.h"
 #include "platform/camera/PositionConstraint.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "snake/Snake.h"
-#include "platform/core/DetMath.h"
 
 namespace coil {
 

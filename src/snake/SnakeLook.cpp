@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Highlight.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Head.h"
 #include "snake/Snake.h"
-#include "platform/core/DetMath.h"
 
 namespace coil {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "hud/LeaderBoard.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "snake/Snake.h"
-#include "platform/core/DetMath.h"
 
 namespace coil {
 

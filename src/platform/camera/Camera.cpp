@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
 #include "platform/core/DetMath.h"
+#include "platform/core/GameObject.h"
 
 namespace coil {
 
@@ -13,11 +13,17 @@ void RegisterCameraExecutionOrder(Engine& engine) {
     engine.SetExecutionOrder("CameraShaker", kCameraShakerOrder);
 }
 
-void Camera::OnEnable() { enabled_.push_back(this); }
+void Camera::OnEnable() {
+    enabled_.push_back(this);
+}
 
-void Camera::OnDisable() { enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), this), enabled_.end()); }
+void Camera::OnDisable() {
+    enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), this), enabled_.end());
+}
 
-Camera* Camera::main() { return Engine::HasCurrent() ? main(Engine::Current()) : nullptr; }
+Camera* Camera::main() {
+    return Engine::HasCurrent() ? main(Engine::Current()) : nullptr;
+}
 
 Camera* Camera::main(const Engine& engine) {
     for (Camera* c : enabled_)

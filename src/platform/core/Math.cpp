@@ -1,8 +1,9 @@
 #include "platform/core/Math.h"
-#include "platform/core/DetMath.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/core/DetMath.h"
 
 namespace coil {
 

@@ -8,7 +8,8 @@
 namespace coil {
 
 void Transform::NotePose() {
-    if (poseFrom_ == poseFrame_) return;  // this frame's start pose, or the jump, is noted with the children's
+    if (poseFrom_ == poseFrame_)
+        return;  // this frame's start pose, or the jump, is noted with the children's
     jump_ = poseFrame_ == 0;
     if (!jump_) {
         previousPosition_ = position();

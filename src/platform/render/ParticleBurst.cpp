@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/core/DetMath.h"
 
 namespace coil {
 

@@ -60,8 +60,8 @@ void AddArrow(const Transform& t, const MeshRenderer& m, const Drawn& at, DrawLi
     const glm::quat r = at.Rotation(t);
     const Vec3 p = at.Position(t);
     const auto place = [&](Vec3 worldOffset, float yawDegrees, Vec3 barSize) {
-        out.boxes.push_back({p + r * worldOffset,
-                             r * glm::angleAxis(glm::radians(yawDegrees), Vec3(0, 1, 0)), barSize, m.color});
+        out.boxes.push_back({p + r * worldOffset, r * glm::angleAxis(glm::radians(yawDegrees), Vec3(0, 1, 0)),
+                             barSize, m.color});
     };
     place({0, 0, -bar * 0.5f}, 0.0f, {bar, size.y, size.z - bar});
     for (float side : {-1.0f, 1.0f})

@@ -1,9 +1,10 @@
 #include "platform/tween/Easing.h"
-#include "platform/core/DetMath.h"
 
 #include <array>
 #include <cmath>
 #include <utility>
+
+#include "platform/core/DetMath.h"
 
 namespace coil {
 namespace {
