@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/HostDriver.h"
 #include "app/Session.h"
 #include "app/Soak.h"
 #include "app/Survival.h"
@@ -63,23 +64,6 @@ private:
     std::unordered_map<Bot*, Ref<Bot>> knownBots_;
     Ref<BotsManager> manager_;
 };
-
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
-}
-
-uint64_t PositionChecksum() {
-    uint64_t h = 1469598103934665603ULL;
-    for (Snake* s : LeaderBoard::snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            h = Fnv(h, &p, sizeof p);
-        }
-    return h;
-}
 
 // What ended the player's run, told from where its head is as it dies: another snake's part
 // within touching distance, else the wall.
@@ -152,7 +136,9 @@ int RunHeadless(const Options& o) {
         Settings(tempDir / "settings.json").SetInt("tutorialCompleted", 1);
     Session session(o, dataDir);
     Engine& engine = session.engine();
+    HostDriver host(session);
     Autopilot pilot(engine, o.foodPlayer ? PilotKind::Food : PilotKind::Autopilot);
+    host.beforeFrame = [&] { pilot.BeforeFrame(); };
     RunWatch run;
     FieldWatch watch;
     long botDeaths = 0;
@@ -181,8 +167,7 @@ int RunHeadless(const Options& o) {
     long frame = 0;
     const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
     while (frame < maxFrames) {
-        pilot.BeforeFrame();
-        engine.Frame(dt);
+        host.Step();
         ++frame;
         watch.Observe();
         for (Snake* s : LeaderBoard::snakes())
@@ -222,7 +207,7 @@ int RunHeadless(const Options& o) {
         const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
-    std::printf("\nchecksum: %016" PRIx64 "\n", PositionChecksum());
+    std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
     if (o.untilDeath) {
         // One line for the survival table to read.
         const float end = run.diedAt >= 0 ? run.diedAt : engine.time().time;

@@ -233,8 +233,10 @@ function nativeFigure() {
     const text = execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 180000 });
     const logic = /game logic: median ([\d.]+) ms/.exec(text);
     const draw = /drawing: +median ([\d.]+) ms/.exec(text);
+    const checksum = /checksum: ([0-9a-f]{16})/.exec(text);
     if (!logic || !draw) return { note: `unexpected output from ${binary}: ${text.trim().split("\n").slice(-3).join(" / ")}` };
-    return { logic: Number(logic[1]), draw: Number(draw[1]), total: Number(logic[1]) + Number(draw[1]) };
+    return { logic: Number(logic[1]), draw: Number(draw[1]), total: Number(logic[1]) + Number(draw[1]),
+      checksum: checksum ? checksum[1] : undefined };
   } catch (error) {
     return { note: `could not run ${binary} --bench-frames: ${String(error.message).split("\n")[0]}` };
   } finally {
@@ -421,11 +423,11 @@ async function main() {
       });
     }, insets);
     const opened = await open(notched, url, []);
-    const tapArea = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
+    const area = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
     const centre = [insets[0] + (844 - insets[0] - insets[2]) / 2, insets[3] + (390 - insets[1] - insets[3]) / 2];
-    check(tapArea && Math.abs(tapArea.x - centre[0]) < 1 && Math.abs(tapArea.y - centre[1]) < 1,
+    check(area && Math.abs(area.x - centre[0]) < 1 && Math.abs(area.y - centre[1]) < 1,
       "the UI keeps to the safe area of a notched phone",
-      tapArea ? `tap area centred at ${tapArea.x.toFixed(1)}, ${tapArea.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
+      area ? `tap area centred at ${area.x.toFixed(1)}, ${area.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
     await notched.close();
 
     // Served without the isolation headers, as a plain server would: no threads, same game.
@@ -453,6 +455,12 @@ async function main() {
       `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
 
     const native = nativeFigure();
+    if (native.total !== undefined) {
+      check(native.checksum === threaded.s.checksum, "the page plays the native build's match bit for bit",
+        `page ${threaded.s.checksum}, native ${native.checksum}`);
+    } else {
+      console.log(`native checksum: ${native.note}`);
+    }
     const page_ = threaded.s;
     console.log(`page, ${page_.canvas.width}x${page_.canvas.height}: median frame ${page_.frameMedianMs.toFixed(3)} ms` +
       ` (logic ${page_.logicMedianMs.toFixed(3)} + drawing ${page_.drawMedianMs.toFixed(3)}), single-threaded` +
