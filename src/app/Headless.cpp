@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/Soak.h"
 #include "app/Survival.h"
@@ -64,23 +65,6 @@ private:
     Ref<BotsManager> manager_;
 };
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
-}
-
-uint64_t PositionChecksum() {
-    uint64_t h = 1469598103934665603ULL;
-    for (Snake* s : LeaderBoard::snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            h = Fnv(h, &p, sizeof p);
-        }
-    return h;
-}
-
 // What ended the player's run, told from where its head is as it dies: another snake's part
 // within touching distance, else the wall.
 std::string CauseOfDeath(const Snake& snake) {
@@ -127,6 +111,7 @@ struct RunWatch {
 }  // namespace
 
 int RunHeadless(const Options& o) {
+    if (!o.replay.empty()) return RunReplayHeadless(o);
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
     std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
@@ -176,13 +161,16 @@ int RunHeadless(const Options& o) {
         watch.Observe();
     };
 
+    RunRecorder recorder(engine, StartOf(o, session));
     int bestLength = 0;
     const float dt = engine.time().fixedDeltaTime;
     long frame = 0;
     const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
     while (frame < maxFrames) {
         pilot.BeforeFrame();
+        recorder.BeforeFrame(dt);
         engine.Frame(dt);
+        recorder.AfterFrame();
         ++frame;
         watch.Observe();
         for (Snake* s : LeaderBoard::snakes())
@@ -223,6 +211,13 @@ int RunHeadless(const Options& o) {
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
     std::printf("\nchecksum: %016" PRIx64 "\n", PositionChecksum());
+    if (tempDir.empty()) {
+        std::string why;
+        if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))
+            std::printf("replay: %s\n", saved->c_str());
+        else
+            std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", why.c_str());
+    }
     if (o.untilDeath) {
         // One line for the survival table to read.
         const float end = run.diedAt >= 0 ? run.diedAt : engine.time().time;

@@ -43,6 +43,8 @@ public:
     // Called around each fixed step (timing, tests and the soak checks hook in here).
     std::function<void()> beforeFixedStep;
     std::function<void()> afterFixedStep;
+    // Every button tap, with the UI point it counts at (a run's record hooks in here).
+    std::function<void(Vec2)> buttonTapped;
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }

@@ -1,0 +1,234 @@
+#include "app/ReplayRun.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "hud/LeaderBoard.h"
+#include "platform/settings/AtomicFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Joystick.h"
+#include "snake/Snake.h"
+
+namespace coil {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRunPrefix = "run-";
+constexpr const char* kSuffix = ".coilrun";
+constexpr const char* kBestName = "best.coilrun";
+
+int32_t PlayerLength() {
+    for (Snake* s : LeaderBoard::snakes())
+        if (s->player) return static_cast<int32_t>(s->score);
+    return 0;
+}
+
+// The number in run-NNNNNN.coilrun, or -1 for any other name.
+long RunNumber(const std::string& name) {
+    const std::string prefix = kRunPrefix, suffix = kSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return -1;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return -1;
+    return std::stol(digits);
+}
+
+}  // namespace
+
+uint64_t PositionChecksum() {
+    uint64_t h = 1469598103934665603ULL;
+    for (Snake* s : LeaderBoard::snakes())
+        for (const auto& e : s->gridElements) {
+            if (!e) continue;
+            const Vec3 p = e->transform()->position();
+            h = Fnv1a(&p, sizeof p, h);
+        }
+    return h;
+}
+
+ReplayStart StartOf(const Options& o, Session& session) {
+    ReplayStart s;
+    s.seed = o.seed;
+    std::string bytes;
+    // The game data loaded a moment ago from the same file; its bytes say which data it was.
+    if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0) s.dataHash = Fnv1a(bytes.data(), bytes.size());
+    s.screen = session.engine().screenSize;
+    s.snakes = o.snakes.value_or(-1);
+    s.food = o.food.value_or(-1);
+    s.reachedScore = session.settings().GetInt("reachedScore");
+    s.tutorialCompleted = session.settings().GetInt("tutorialCompleted");
+    return s;
+}
+
+RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start)
+    : engine_(engine), recorder_(start, kCheckpointEvery) {
+    engine_.buttonTapped = [this](Vec2 at) {
+        if (input_.tapCount < StepInput::kMaxTaps) input_.taps[input_.tapCount++] = at;
+    };
+}
+
+RunRecorder::~RunRecorder() { engine_.buttonTapped = nullptr; }
+
+void RunRecorder::BeforeFrame(float dt) {
+    input_.axes = Vec2(0.0f);
+    if (Joystick* stick = Joystick::Active(engine_)) {
+        // The game reads the snapped axes, so the record holds exactly what it read.
+        stick->ForceAxes(SnapAxes(stick->axes()));
+        input_.axes = stick->axes();
+    }
+    input_.dt = dt;
+    recorder_.Record(input_);
+    input_.tapCount = 0;
+}
+
+void RunRecorder::AfterFrame() {
+    recorder_.AfterFrame(PositionChecksum());
+    best_ = std::max(best_, PlayerLength());
+}
+
+std::string RunRecorder::Finish() {
+    recorder_.SetBestLength(best_);
+    return recorder_.Finish(PositionChecksum());
+}
+
+bool ApplyStep(Engine& engine, const StepInput& in) {
+    bool ok = true;
+    for (uint8_t i = 0; i < in.tapCount; ++i) {
+        Button* b = Button::HitTest(engine, in.taps[i]);
+        if (b == nullptr) {
+            ok = false;
+            continue;
+        }
+        b->Tap();
+    }
+    if (Joystick* stick = Joystick::Active(engine)) stick->ForceAxes(in.axes);
+    return ok;
+}
+
+bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
+    std::string bytes;
+    const int err = ReadBoundedFile(file, kMaxReplayBytes, bytes);
+    if (err == EFBIG) {
+        error = "too large for a replay";
+        return false;
+    }
+    if (err) {
+        error = ReadFileProblem(err);
+        return false;
+    }
+    error = DecodeReplay(bytes, replay);
+    return error.empty();
+}
+
+std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& bytes, std::string& error) {
+    const fs::path folder = dataDir / "replays";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create " + folder.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    std::vector<std::pair<long, fs::path>> runs;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long n = RunNumber(it->path().filename().string());
+        if (n >= 0) runs.emplace_back(n, it->path());
+    }
+    std::sort(runs.begin(), runs.end());
+    const long next = runs.empty() ? 1 : runs.back().first + 1;
+    char name[48];
+    std::snprintf(name, sizeof name, "%s%06ld%s", kRunPrefix, next, kSuffix);
+    const fs::path file = folder / name;
+    error = WriteFileAtomically(file, bytes);
+    if (!error.empty()) return std::nullopt;
+    // Oldest first out, the new one included in the count.
+    const std::size_t excess = runs.size() + 1 > static_cast<std::size_t>(kKeptRuns)
+                                   ? runs.size() + 1 - static_cast<std::size_t>(kKeptRuns)
+                                   : 0;
+    for (std::size_t i = 0; i < excess; ++i) fs::remove(runs[i].second, ec);
+
+    ReplayFile mine, best;
+    std::string why;
+    if (DecodeReplay(bytes, mine).empty() &&
+        (!LoadReplay(folder / kBestName, best, why) || mine.bestLength > best.bestLength)) {
+        error = WriteFileAtomically(folder / kBestName, bytes);
+        if (!error.empty()) return std::nullopt;
+    }
+    return file;
+}
+
+int RunReplayHeadless(const Options& o) {
+    ReplayFile replay;
+    std::string error;
+    if (!LoadReplay(o.replay, replay, error)) {
+        std::fprintf(stderr, "coil: cannot play %s: %s\n", o.replay.c_str(), error.c_str());
+        return 2;
+    }
+    // The run's own settings, in a folder of its own: playback never touches the player's.
+    char tmpl[] = "/tmp/coil-replay-XXXXXX";
+    char* d = mkdtemp(tmpl);
+    if (d == nullptr) {
+        std::fprintf(stderr, "coil: cannot make a temporary data folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    struct RemoveTemp {
+        fs::path dir;
+        ~RemoveTemp() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeTemp{d};
+    {
+        Settings seeded(removeTemp.dir / "settings.json");
+        seeded.SetInt("reachedScore", replay.start.reachedScore);
+        seeded.SetInt("tutorialCompleted", replay.start.tutorialCompleted);
+    }
+    Options run = o;
+    run.seed = replay.start.seed;
+    run.snakes = replay.start.snakes >= 0 ? std::optional<int>(replay.start.snakes) : std::nullopt;
+    run.food = replay.start.food >= 0 ? std::optional<int>(replay.start.food) : std::nullopt;
+    run.width = static_cast<int>(replay.start.screen.x);
+    run.height = static_cast<int>(replay.start.screen.y);
+    Session session(run, removeTemp.dir);
+    if (StartOf(run, session).dataHash != replay.start.dataHash) {
+        std::fprintf(stderr, "coil: cannot play %s: it was recorded with other game data than %s\n",
+                     o.replay.c_str(), session.dataFile().c_str());
+        return 2;
+    }
+    session.engine().screenSize = replay.start.screen;
+    Engine& engine = session.engine();
+    ReplayPlayer player(replay);
+    StepInput in;
+    int32_t best = 0;
+    while (player.Next(in)) {
+        if (!ApplyStep(engine, in)) {
+            std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n", player.frame());
+            return 4;
+        }
+        engine.Frame(in.dt);
+        best = std::max(best, PlayerLength());
+        if (!player.Check(PositionChecksum())) {
+            std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
+            return 4;
+        }
+    }
+    const uint64_t sum = PositionChecksum();
+    if (!player.Ended(sum)) {
+        std::printf("coil: the replay left the record at fixed step %u (its last)\n", player.frame());
+        return 4;
+    }
+    std::printf("coil replay: %u fixed steps, seed %llu, best length %d\n", player.frame(),
+                static_cast<unsigned long long>(replay.start.seed), static_cast<int>(best));
+    std::printf("checksum: %016" PRIx64 " (as recorded)\n", sum);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace coil

@@ -1,0 +1,62 @@
+#pragma once
+// The game side of a run's record: what a run starts from, the player's input before each
+// engine frame, and the replays/ folder of the data folder (the last kKeptRuns runs and the
+// best one). The host calls BeforeFrame and AfterFrame around every engine frame; playback
+// feeds a recorded input through ApplyStep instead of the player.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Session.h"
+#include "platform/replay/Replay.h"
+
+namespace coil {
+
+constexpr int kKeptRuns = 20;
+constexpr uint32_t kCheckpointEvery = 25;
+
+// FNV-1a over every snake part's position, in leaderboard order.
+uint64_t PositionChecksum();
+
+// The start of a run played with these options in this session.
+ReplayStart StartOf(const Options& options, Session& session);
+
+class RunRecorder {
+  public:
+    RunRecorder(Engine& engine, const ReplayStart& start);
+    ~RunRecorder();
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+
+    // Right before engine.Frame(dt): snaps the joystick's axes and records them with the taps.
+    void BeforeFrame(float dt);
+    void AfterFrame();
+    // The finished file's bytes.
+    std::string Finish();
+
+  private:
+    Engine& engine_;
+    ReplayRecorder recorder_;
+    StepInput input_{};
+    int32_t best_ = 0;
+};
+
+// Feeds one recorded frame's input to the game; false when a tap finds no button.
+bool ApplyStep(Engine& engine, const StepInput& input);
+
+// Writes the run to <dataDir>/replays/ with the atomic save, keeps the newest kKeptRuns runs,
+// and makes it best.coilrun when it beats the best so far. Returns the file written, or
+// nullopt with `error` set.
+std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDir, const std::string& bytes,
+                                             std::string& error);
+
+// Reads and checks a replay file; on failure one line in `error`.
+bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
+
+// `coil --headless --replay FILE`: 0 when it ends on the record's checksum, 2 for a bad
+// file, 4 when it leaves the record.
+int RunReplayHeadless(const Options& options);
+
+}  // namespace coil
