@@ -11,7 +11,15 @@ namespace {
 constexpr char kMagic[8] = {'C', 'O', 'I', 'L', 'R', 'U', 'N', '\n'};
 constexpr std::size_t kHeaderBytes = 8 + 2 + 2 + 4 + 8;
 
-// A record's head: (unchanged frames before it << 4) | what changed in its own frame.
+// A record is the next frame with only its axes changed, in as few bytes as the change needs:
+//   1xxx xyyy                     both moved by [-4, 3] units
+//   01xx xxxx  xyyy yyyy          both moved by [-64, 63] units
+//   001x xxxx  xxxx xyyy  yyyy yyyy   both set, 10 bits each, offset by 512
+// or a flags byte 0000 ffff, a varint count of unchanged frames before it, and what the flags
+// say changed in its own frame.
+constexpr uint32_t kTiny = 0x80;
+constexpr uint32_t kMedium = 0x40;
+constexpr uint32_t kAbsolute = 0x20;
 constexpr uint32_t kSmallAxes = 1;  // both deltas in [-8, 7]: one byte
 constexpr uint32_t kBigAxes = 2;    // two zigzag varints
 constexpr uint32_t kTaps = 4;       // a count, then the points
@@ -81,10 +89,36 @@ int32_t Units(float axis) { return static_cast<int32_t>(axis / kAxisGrid); }
 // One record of the step stream: `skip` frames repeating `last`, then, when `has`, one frame
 // with the record's changes applied to `last`.
 bool ReadRecord(Reader& r, StepInput& last, uint32_t& skip, bool& has) {
-    const uint64_t head = r.Varint();
-    if (!r.ok || (head >> 4) > kMaxReplayFrames) return false;
-    skip = static_cast<uint32_t>(head >> 4);
-    const uint32_t flags = static_cast<uint32_t>(head & 0xF);
+    const uint8_t first = r.U8();
+    if (!r.ok) return false;
+    if (first >= kAbsolute) {
+        int64_t x = 0, y = 0;
+        if (first & kTiny) {
+            x = Units(last.axes.x) + ((first >> 3) & 7) - 4;
+            y = Units(last.axes.y) + (first & 7) - 4;
+        } else if (first & kMedium) {
+            const uint32_t bits = ((first & 0x3Fu) << 8) | r.U8();
+            x = Units(last.axes.x) + static_cast<int64_t>(bits >> 7) - 64;
+            y = Units(last.axes.y) + static_cast<int64_t>(bits & 0x7F) - 64;
+        } else {
+            const uint32_t hi = r.U8();
+            const uint32_t bits = ((first & 0x1Fu) << 16) | (hi << 8) | r.U8();
+            x = static_cast<int64_t>(bits >> 10) - 512;
+            y = static_cast<int64_t>(bits & 0x3FF) - 512;
+        }
+        constexpr int64_t kLimit = static_cast<int64_t>(1.0f / kAxisGrid);
+        if (!r.ok || x < -kLimit || x > kLimit || y < -kLimit || y > kLimit) return false;
+        skip = 0;
+        has = true;
+        last.axes = Vec2(static_cast<float>(x) * kAxisGrid, static_cast<float>(y) * kAxisGrid);
+        last.tapCount = 0;
+        return true;
+    }
+    if (first > 0xF) return false;  // 0001 xxxx is kept for later versions
+    const uint64_t count = r.Varint();
+    if (!r.ok || count > kMaxReplayFrames) return false;
+    skip = static_cast<uint32_t>(count);
+    const uint32_t flags = first;
     has = flags != 0;
     if ((flags & kSmallAxes) && (flags & kBigAxes)) return false;
     StepInput next = last;
@@ -254,7 +288,25 @@ void ReplayRecorder::Record(const StepInput& in) {
     if (taps) flags |= kTaps;
     if (!sameDt) flags |= kDt;
     std::string& out = file_.steps;
-    PutVarint(out, (static_cast<uint64_t>(unchanged_) << 4) | flags);
+    if ((flags & ~(kSmallAxes | kBigAxes)) == 0 && unchanged_ == 0) {
+        if (dx >= -4 && dx <= 3 && dy >= -4 && dy <= 3) {
+            out.push_back(static_cast<char>(kTiny | static_cast<uint32_t>((dx + 4) << 3) | static_cast<uint32_t>(dy + 4)));
+        } else if (dx >= -64 && dx <= 63 && dy >= -64 && dy <= 63) {
+            const uint32_t bits = (static_cast<uint32_t>(dx + 64) << 7) | static_cast<uint32_t>(dy + 64);
+            out.push_back(static_cast<char>(kMedium | (bits >> 8)));
+            out.push_back(static_cast<char>(bits & 0xFF));
+        } else {
+            const uint32_t bits = (static_cast<uint32_t>(Units(in.axes.x) + 512) << 10) |
+                                  static_cast<uint32_t>(Units(in.axes.y) + 512);
+            out.push_back(static_cast<char>(kAbsolute | (bits >> 16)));
+            out.push_back(static_cast<char>((bits >> 8) & 0xFF));
+            out.push_back(static_cast<char>(bits & 0xFF));
+        }
+        last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid, static_cast<float>(Units(in.axes.y)) * kAxisGrid);
+        return;
+    }
+    out.push_back(static_cast<char>(flags));
+    PutVarint(out, unchanged_);
     unchanged_ = 0;
     if (flags & kSmallAxes) out.push_back(static_cast<char>(((dx + 8) << 4) | (dy + 8)));
     if (flags & kBigAxes) {
@@ -278,7 +330,10 @@ void ReplayRecorder::AfterFrame(uint64_t checksum) {
 }
 
 std::string ReplayRecorder::Finish(uint64_t finalChecksum) {
-    if (unchanged_ > 0) PutVarint(file_.steps, static_cast<uint64_t>(unchanged_) << 4);
+    if (unchanged_ > 0) {
+        file_.steps.push_back(0);
+        PutVarint(file_.steps, unchanged_);
+    }
     unchanged_ = 0;
     file_.finalChecksum = finalChecksum;
     return EncodeReplay(file_);

@@ -50,7 +50,7 @@ struct ReplayFile {
 
 constexpr uint16_t kReplayVersion = 1;
 // Axes are snapped to this grid before the game reads them, so the record is exact and small.
-constexpr float kAxisGrid = 1.0f / 1024.0f;
+constexpr float kAxisGrid = 1.0f / 256.0f;
 // Bounds for a file a user hands us: far beyond hours of play.
 constexpr std::size_t kMaxReplayBytes = 64u << 20;
 constexpr uint32_t kMaxReplayFrames = 50u * 3600u * 24u;
