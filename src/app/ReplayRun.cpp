@@ -61,6 +61,7 @@ ReplayStart StartOf(const Options& o, Session& session) {
     // The game data loaded a moment ago from the same file; its bytes say which data it was.
     if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0) s.dataHash = Fnv1a(bytes.data(), bytes.size());
     s.screen = session.engine().screenSize;
+    s.fixedStep = session.engine().time().fixedDeltaTime;
     s.snakes = o.snakes.value_or(-1);
     s.food = o.food.value_or(-1);
     s.reachedScore = session.settings().GetInt("reachedScore");
@@ -164,10 +165,14 @@ std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& byte
     return file;
 }
 
-int RunReplayHeadless(const Options& o) {
-    ReplayFile replay;
+ReplaySetup::~ReplaySetup() {
+    std::error_code ec;
+    if (!dataDir.empty()) fs::remove_all(dataDir, ec);
+}
+
+int PrepareReplay(const Options& o, ReplaySetup& setup) {
     std::string error;
-    if (!LoadReplay(o.replay, replay, error)) {
+    if (!LoadReplay(o.replay, setup.replay, error)) {
         std::fprintf(stderr, "coil: cannot play %s: %s\n", o.replay.c_str(), error.c_str());
         return 2;
     }
@@ -178,55 +183,66 @@ int RunReplayHeadless(const Options& o) {
         std::fprintf(stderr, "coil: cannot make a temporary data folder: %s\n", std::strerror(errno));
         return 1;
     }
-    struct RemoveTemp {
-        fs::path dir;
-        ~RemoveTemp() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removeTemp{d};
+    setup.dataDir = d;
+    const ReplayStart& start = setup.replay.start;
     {
-        Settings seeded(removeTemp.dir / "settings.json");
-        seeded.SetInt("reachedScore", replay.start.reachedScore);
-        seeded.SetInt("tutorialCompleted", replay.start.tutorialCompleted);
+        Settings seeded(setup.dataDir / "settings.json");
+        seeded.SetInt("reachedScore", start.reachedScore);
+        seeded.SetInt("tutorialCompleted", start.tutorialCompleted);
     }
-    Options run = o;
-    run.seed = replay.start.seed;
-    run.snakes = replay.start.snakes >= 0 ? std::optional<int>(replay.start.snakes) : std::nullopt;
-    run.food = replay.start.food >= 0 ? std::optional<int>(replay.start.food) : std::nullopt;
-    run.width = static_cast<int>(replay.start.screen.x);
-    run.height = static_cast<int>(replay.start.screen.y);
-    Session session(run, removeTemp.dir);
-    if (StartOf(run, session).dataHash != replay.start.dataHash) {
+    setup.options = o;
+    setup.options.seed = start.seed;
+    setup.options.snakes = start.snakes >= 0 ? std::optional<int>(start.snakes) : std::nullopt;
+    setup.options.food = start.food >= 0 ? std::optional<int>(start.food) : std::nullopt;
+    setup.options.width = static_cast<int>(start.screen.x);
+    setup.options.height = static_cast<int>(start.screen.y);
+    return 0;
+}
+
+int StartPlayback(ReplaySetup& setup, Session& session) {
+    if (StartOf(setup.options, session).dataHash != setup.replay.start.dataHash) {
         std::fprintf(stderr, "coil: cannot play %s: it was recorded with other game data than %s\n",
-                     o.replay.c_str(), session.dataFile().c_str());
+                     setup.options.replay.c_str(), session.dataFile().c_str());
         return 2;
     }
-    session.engine().screenSize = replay.start.screen;
-    Engine& engine = session.engine();
-    ReplayPlayer player(replay);
+    session.engine().screenSize = setup.replay.start.screen;
+    session.engine().time().fixedDeltaTime = setup.replay.start.fixedStep;
+    return 0;
+}
+
+PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
     StepInput in;
-    int32_t best = 0;
-    while (player.Next(in)) {
-        if (!ApplyStep(engine, in)) {
-            std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n", player.frame());
-            return 4;
-        }
-        engine.Frame(in.dt);
-        best = std::max(best, PlayerLength());
-        if (!player.Check(PositionChecksum())) {
-            std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
-            return 4;
-        }
-    }
-    const uint64_t sum = PositionChecksum();
-    if (!player.Ended(sum)) {
+    if (!player.Next(in)) {
+        if (player.Ended(PositionChecksum())) return PlayResult::Ended;
         std::printf("coil: the replay left the record at fixed step %u (its last)\n", player.frame());
-        return 4;
+        return PlayResult::Diverged;
     }
+    if (!ApplyStep(engine, in)) {
+        std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n", player.frame());
+        return PlayResult::Diverged;
+    }
+    engine.Frame(in.dt);
+    if (!player.Check(PositionChecksum())) {
+        std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
+        return PlayResult::Diverged;
+    }
+    return PlayResult::Ran;
+}
+
+int RunReplayHeadless(const Options& o) {
+    ReplaySetup setup;
+    if (const int code = PrepareReplay(o, setup)) return code;
+    Session session(setup.options, setup.dataDir);
+    if (const int code = StartPlayback(setup, session)) return code;
+    Engine& engine = session.engine();
+    ReplayPlayer player(setup.replay);
+    int32_t best = 0;
+    PlayResult result;
+    while ((result = PlayFrame(engine, player)) == PlayResult::Ran) best = std::max(best, PlayerLength());
+    if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %u fixed steps, seed %llu, best length %d\n", player.frame(),
-                static_cast<unsigned long long>(replay.start.seed), static_cast<int>(best));
-    std::printf("checksum: %016" PRIx64 " (as recorded)\n", sum);
+                static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));
+    std::printf("checksum: %016" PRIx64 " (as recorded)\n", PositionChecksum());
     std::fflush(stdout);
     return 0;
 }

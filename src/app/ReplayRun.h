@@ -55,6 +55,24 @@ std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDi
 // Reads and checks a replay file; on failure one line in `error`.
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
 
+// Playback in any host: PrepareReplay (the file, a data folder of the run's settings, the
+// run's options), then a Session on setup.options and setup.dataDir, StartPlayback, and
+// PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
+// the int results are exit codes (0 to go on).
+struct ReplaySetup {
+    ReplayFile replay;
+    Options options;
+    std::filesystem::path dataDir;  // removed with the setup
+    ReplaySetup() = default;
+    ReplaySetup(const ReplaySetup&) = delete;
+    ReplaySetup& operator=(const ReplaySetup&) = delete;
+    ~ReplaySetup();
+};
+int PrepareReplay(const Options& options, ReplaySetup& setup);
+int StartPlayback(ReplaySetup& setup, Session& session);
+enum class PlayResult { Ran, Ended, Diverged };
+PlayResult PlayFrame(Engine& engine, ReplayPlayer& player);
+
 // `coil --headless --replay FILE`: 0 when it ends on the record's checksum, 2 for a bad
 // file, 4 when it leaves the record.
 int RunReplayHeadless(const Options& options);
