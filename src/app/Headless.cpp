@@ -168,9 +168,7 @@ int RunHeadless(const Options& o) {
     const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
     while (frame < maxFrames) {
         pilot.BeforeFrame();
-        recorder.BeforeFrame(dt);
         engine.Frame(dt);
-        recorder.AfterFrame();
         ++frame;
         watch.Observe();
         for (Snake* s : LeaderBoard::snakes())

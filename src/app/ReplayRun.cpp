@@ -62,6 +62,7 @@ ReplayStart StartOf(const Options& o, Session& session) {
     if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0) s.dataHash = Fnv1a(bytes.data(), bytes.size());
     s.screen = session.engine().screenSize;
     s.fixedStep = session.engine().time().fixedDeltaTime;
+    s.safe = session.engine().safeInsets;
     s.snakes = o.snakes.value_or(-1);
     s.food = o.food.value_or(-1);
     s.reachedScore = session.settings().GetInt("reachedScore");
@@ -71,12 +72,18 @@ ReplayStart StartOf(const Options& o, Session& session) {
 
 RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start)
     : engine_(engine), recorder_(start, kCheckpointEvery) {
+    engine_.beforeFrame = [this](float dt) { BeforeFrame(dt); };
+    engine_.afterFrame = [this] { AfterFrame(); };
     engine_.buttonTapped = [this](Vec2 at) {
         if (input_.tapCount < StepInput::kMaxTaps) input_.taps[input_.tapCount++] = at;
     };
 }
 
-RunRecorder::~RunRecorder() { engine_.buttonTapped = nullptr; }
+RunRecorder::~RunRecorder() {
+    engine_.beforeFrame = nullptr;
+    engine_.afterFrame = nullptr;
+    engine_.buttonTapped = nullptr;
+}
 
 void RunRecorder::BeforeFrame(float dt) {
     input_.axes = Vec2(0.0f);
@@ -96,6 +103,9 @@ void RunRecorder::AfterFrame() {
 }
 
 std::string RunRecorder::Finish() {
+    engine_.beforeFrame = nullptr;
+    engine_.afterFrame = nullptr;
+    engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
     return recorder_.Finish(PositionChecksum());
 }
@@ -207,6 +217,7 @@ int StartPlayback(ReplaySetup& setup, Session& session) {
     }
     session.engine().screenSize = setup.replay.start.screen;
     session.engine().time().fixedDeltaTime = setup.replay.start.fixedStep;
+    session.engine().safeInsets = setup.replay.start.safe;
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The game side of a run's record: what a run starts from, the player's input before each
 // engine frame, and the replays/ folder of the data folder (the last kKeptRuns runs and the
-// best one). The host calls BeforeFrame and AfterFrame around every engine frame; playback
-// feeds a recorded input through ApplyStep instead of the player.
+// best one). A RunRecorder hooks itself to the engine's frame, so a host only creates it once
+// the screen is laid out and saves what Finish returns; playback feeds each recorded input
+// through ApplyStep instead of the player (PlayFrame does both).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,13 +31,13 @@ class RunRecorder {
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    // Right before engine.Frame(dt): snaps the joystick's axes and records them with the taps.
-    void BeforeFrame(float dt);
-    void AfterFrame();
-    // The finished file's bytes.
+    // Stops recording and returns the file, ending on the present checksum.
     std::string Finish();
 
   private:
+    // As a frame begins: snaps the joystick's axes and records them with the taps before it.
+    void BeforeFrame(float dt);
+    void AfterFrame();
     Engine& engine_;
     ReplayRecorder recorder_;
     StepInput input_{};

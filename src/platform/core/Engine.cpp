@@ -89,6 +89,7 @@ void Engine::Log(const std::string& line) const {
 // ---------------------------------------------------------------------------------- frame
 
 void Engine::Frame(float realDeltaTime) {
+    if (beforeFrame) beforeFrame(realDeltaTime);
     if (pollInput) pollInput();
     RunPendingStarts();
 
@@ -134,6 +135,7 @@ void Engine::Frame(float realDeltaTime) {
         requestedScene_.clear();
         LoadSceneNow(name);
     }
+    if (afterFrame) afterFrame();
 }
 
 void Engine::CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)()) {

@@ -43,7 +43,10 @@ public:
     // Called around each fixed step (timing, tests and the soak checks hook in here).
     std::function<void()> beforeFixedStep;
     std::function<void()> afterFixedStep;
-    // Every button tap, with the UI point it counts at (a run's record hooks in here).
+    // A run's record hooks in here: each frame with its real time as it begins and once it
+    // has ended, and every button tap with the UI point it counts at.
+    std::function<void(float)> beforeFrame;
+    std::function<void()> afterFrame;
     std::function<void(Vec2)> buttonTapped;
 
     Time& time() { return time_; }

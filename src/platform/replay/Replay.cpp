@@ -180,6 +180,8 @@ std::string EncodeReplay(const ReplayFile& f) {
     PutU32(payload, std::bit_cast<uint32_t>(f.start.screen.x));
     PutU32(payload, std::bit_cast<uint32_t>(f.start.screen.y));
     PutU32(payload, std::bit_cast<uint32_t>(f.start.fixedStep));
+    for (float v : {f.start.safe.left, f.start.safe.bottom, f.start.safe.right, f.start.safe.top})
+        PutU32(payload, std::bit_cast<uint32_t>(v));
     PutU32(payload, static_cast<uint32_t>(f.start.snakes));
     PutU32(payload, static_cast<uint32_t>(f.start.food));
     PutU32(payload, static_cast<uint32_t>(f.start.reachedScore));
@@ -230,6 +232,8 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     out.start.screen.x = r.F32();  // one read per statement: argument order is unspecified
     out.start.screen.y = r.F32();
     out.start.fixedStep = r.F32();
+    for (float* v : {&out.start.safe.left, &out.start.safe.bottom, &out.start.safe.right, &out.start.safe.top})
+        *v = r.F32();
     out.start.snakes = static_cast<int32_t>(r.U32());
     out.start.food = static_cast<int32_t>(r.U32());
     out.start.reachedScore = static_cast<int32_t>(r.U32());
@@ -242,6 +246,8 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     const Vec2 s = out.start.screen;
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 1 || s.y < 1 || s.x > 16384 || s.y > 16384)
         return "damaged (screen size out of range)";
+    for (float v : {out.start.safe.left, out.start.safe.bottom, out.start.safe.right, out.start.safe.top})
+        if (!(v >= 0 && v <= 16384)) return "damaged (safe area out of range)";
     if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f)) return "damaged (fixed step out of range)";
     if (out.checkpointEvery == 0 || out.frames > kMaxReplayFrames) return "damaged (frame counts out of range)";
     if (!r.Need(stepBytes)) return "damaged (the inputs run past the end)";

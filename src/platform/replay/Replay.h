@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/ScreenInsets.h"
 
 namespace coil {
 
@@ -33,6 +34,7 @@ struct ReplayStart {
     uint64_t dataHash = 0;  // FNV-1a of the game data's bytes
     Vec2 screen{0.0f};      // logical UI size
     float fixedStep = 0.02f;  // the engine's fixed step through the run
+    ScreenInsets safe;        // the safe area's insets in UI pixels
     int32_t snakes = -1;    // bots asked for on the command line; -1 none
     int32_t food = -1;      // stock food asked for; -1 none
     int32_t reachedScore = 0;
