@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
@@ -95,9 +96,39 @@ double Percentile(std::vector<double> v, double q) {
     return v[i];
 }
 
+
+// Plays a recorded run in the window at the recorded screen, one recorded frame per display
+// frame; 0 when it ends on the record (or the window is closed), 4 when it leaves it.
+int PlayInWindow(SdlWindow& window, Engine& engine, const SettingsScreen& host, ReplaySetup& setup) {
+    DrawList list;
+    ReplayPlayer player(setup.replay);
+    WindowEvents ev;
+    while (window.PollEvents(ev)) {
+        const PlayResult result = PlayFrame(engine, player);
+        if (result == PlayResult::Diverged) return 4;
+        if (result == PlayResult::Ended) {
+            std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player.frame());
+            return 0;
+        }
+        const glm::ivec2 drawable = window.DrawableSize();
+        UiLayout ui;
+        ui.logical = setup.replay.start.screen;
+        ui.safe = setup.replay.start.safe;
+        ui.scale = static_cast<float>(drawable.x) / ui.logical.x;
+        DrawFrame(window, engine, list, host, ui, drawable);
+        window.SwapBuffers();
+    }
+    return 0;
+}
+
 }  // namespace
 
-int RunWindow(const Options& o) {
+int RunWindow(const Options& given) {
+    // A replay opens at its own screen with its own start; a bad file needs no window.
+    ReplaySetup replay;
+    if (!given.replay.empty())
+        if (const int code = PrepareReplay(given, replay)) return code;
+    const Options& o = given.replay.empty() ? given : replay.options;
     const bool screenshot = !o.screenshot.empty();
     const bool tool = screenshot || o.benchFrames > 0;
     std::string why;
@@ -107,7 +138,7 @@ int RunWindow(const Options& o) {
     wo.height = o.height;
     wo.hidden = screenshot;
     wo.needsDisplay = !tool;        // only the tools may draw where nobody sees
-    wo.fitToDisplay = !screenshot;  // a picture has the size asked for, whatever the display
+    wo.fitToDisplay = !screenshot && o.replay.empty();  // a picture or a replay has its own size
     wo.vsync = o.benchFrames == 0;
     if (!window.Create(wo, why)) {
         std::fprintf(stderr, "coil: %s\n", why.c_str());
@@ -115,8 +146,9 @@ int RunWindow(const Options& o) {
         return 3;
     }
 
-    const std::filesystem::path dataDir =
-        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    const std::filesystem::path dataDir = !o.replay.empty() ? replay.dataDir
+                                          : o.dataDir.empty() ? Settings::DefaultDataDir()
+                                                              : std::filesystem::path(o.dataDir);
     OpenAlAudio audio;  // outlives the session's engine, which points at it
     Session session(o, dataDir);
     Engine& engine = session.engine();
@@ -153,6 +185,10 @@ int RunWindow(const Options& o) {
     glm::ivec2 drawable = window.DrawableSize();
     UiLayout ui = FitUi(engine, drawable, pause);
 
+    if (!o.replay.empty()) {
+        if (const int code = StartPlayback(replay, session)) return code;
+        return PlayInWindow(window, engine, host, replay);
+    }
     if (tool) {
         // Seeded play at fixed frame steps, steered by the autopilot.
         Autopilot pilot(engine);
@@ -211,6 +247,7 @@ int RunWindow(const Options& o) {
         return 0;
     }
 
+    RunRecorder recorder(engine, StartOf(o, session));
     WindowEvents ev;
     auto previous = Clock::now();
     while (window.PollEvents(ev)) {
@@ -245,6 +282,9 @@ int RunWindow(const Options& o) {
         DrawFrame(window, engine, list, host, ui, drawable);
         window.SwapBuffers();
     }
+    std::string unsaved;
+    if (!SaveRun(dataDir, recorder.Finish(), unsaved))
+        std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", unsaved.c_str());
     return 0;
 }
 
