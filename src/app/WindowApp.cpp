@@ -9,6 +9,7 @@
 
 #include "app/ReplayRun.h"
 #include "app/Session.h"
+#include "hud/WatchButton.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "match/Player.h"
@@ -96,10 +97,9 @@ double Percentile(std::vector<double> v, double q) {
     return v[i];
 }
 
-
 // Plays a recorded run in the window at the recorded screen, one recorded frame per display
 // frame; 0 when it ends on the record (or the window is closed), 4 when it leaves it.
-int PlayInWindow(SdlWindow& window, Engine& engine, const SettingsScreen& host, ReplaySetup& setup) {
+int PlayInWindow(SdlWindow& window, Engine& engine, const SettingsScreen& host, ReplaySetup& setup, bool& closed) {
     DrawList list;
     ReplayPlayer player(setup.replay);
     WindowEvents ev;
@@ -118,12 +118,13 @@ int PlayInWindow(SdlWindow& window, Engine& engine, const SettingsScreen& host, 
         DrawFrame(window, engine, list, host, ui, drawable);
         window.SwapBuffers();
     }
+    closed = true;
     return 0;
 }
 
-}  // namespace
-
-int RunWindow(const Options& given) {
+// One window and one session: play, a tool, or a replay. Play that ends on the end screen's
+// Watch sets `watch` to the saved run; closing the window sets `closed`.
+int RunSession(const Options& given, std::filesystem::path& watch, bool& closed) {
     // A replay opens at its own screen with its own start; a bad file needs no window.
     ReplaySetup replay;
     if (!given.replay.empty())
@@ -187,7 +188,7 @@ int RunWindow(const Options& given) {
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
-        return PlayInWindow(window, engine, host, replay);
+        return PlayInWindow(window, engine, host, replay, closed);
     }
     if (tool) {
         // Seeded play at fixed frame steps, steered by the autopilot.
@@ -279,13 +280,37 @@ int RunWindow(const Options& given) {
             killer.BeforeFrame(engine);
         }
         host.Advance(dt);
+        if (engine.hostRequest == WatchButton::kRequest) break;
         DrawFrame(window, engine, list, host, ui, drawable);
         window.SwapBuffers();
     }
+    closed = engine.hostRequest != WatchButton::kRequest;
+    engine.hostRequest.clear();
     std::string unsaved;
-    if (!SaveRun(dataDir, recorder.Finish(), unsaved))
+    if (const auto saved = SaveRun(dataDir, recorder.Finish(), unsaved))
+        watch = closed ? std::filesystem::path() : *saved;
+    else
         std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", unsaved.c_str());
     return 0;
+}
+
+}  // namespace
+
+int RunWindow(const Options& o) {
+    // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
+    // since a scene's state is the process's.
+    std::filesystem::path watch;
+    bool closed = false;
+    int code = RunSession(o, watch, closed);
+    while (code == 0 && !closed && !watch.empty()) {
+        Options replay = o;
+        replay.replay = watch.string();
+        watch.clear();
+        code = RunSession(replay, watch, closed);
+        if (code == 4) code = 0;  // said in its line; the player goes on playing
+        if (code == 0 && !closed) code = RunSession(o, watch, closed);
+    }
+    return code;
 }
 
 }  // namespace coil

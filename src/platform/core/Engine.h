@@ -48,6 +48,8 @@ public:
     std::function<void(float)> beforeFrame;
     std::function<void()> afterFrame;
     std::function<void(Vec2)> buttonTapped;
+    // What the game asks of its host (a name the host knows), read and cleared by the host.
+    std::string hostRequest;
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
