@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,13 @@
 #include <vector>
 
 #include "app/ReplayRun.h"
+#include "game/Autopilot.h"
+#include "hud/DeathScreen.h"
+#include "hud/WatchButton.h"
+#include "match/Player.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
+#include "snake/Snake.h"
 #include "platform/replay/Replay.h"
 #include "settings/TestFolder.h"
 #include "support/ChildProcess.h"
@@ -220,6 +228,47 @@ TEST_F(ReplayPlayback, OtherGameDataIsRefused) {
     const ChildResult r = RunCoil({"--headless", "--replay", file.string(), "--data", data.string()});
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("recorded with other game data"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace coil
+
+namespace coil {
+namespace {
+
+TEST(WatchButton, OnTheEndScreenAsksTheHostAndLeavesTheRunAlone) {
+    TestFolder dir;
+    Settings(dir.Path() / "settings.json").SetInt("tutorialCompleted", 1);
+    Options o;
+    o.snakes = 3;
+    Session session(o, dir.Path());
+    Engine& engine = session.engine();
+    Autopilot pilot(engine);
+    pilot.tapRetry = false;
+    const float dt = engine.time().fixedDeltaTime;
+    Player* player = nullptr;
+    for (int i = 0; i < 200 && (player == nullptr || !player->playerSnake); ++i) {
+        pilot.BeforeFrame();
+        engine.Frame(dt);
+        player = engine.FindObjectOfType<Player>();
+    }
+    ASSERT_TRUE(player != nullptr && player->playerSnake);
+    player->playerSnake->Die(nullptr);
+    Button* watch = nullptr;
+    for (int i = 0; i < 200 && watch == nullptr; ++i) {
+        engine.Frame(dt);
+        std::vector<Button*> buttons;
+        engine.FindObjectsOfType(buttons);
+        for (Button* b : buttons)
+            if (b->targetType == "WatchButton" && b->gameObject()->activeInHierarchy()) watch = b;
+    }
+    ASSERT_NE(watch, nullptr) << "no Watch on the end screen";
+    EXPECT_EQ(Button::HitTest(engine, watch->gameObject()->GetComponent<UiRect>()->center()), watch);
+    EXPECT_TRUE(engine.hostRequest.empty());
+    EXPECT_TRUE(watch->Tap());
+    EXPECT_EQ(engine.hostRequest, WatchButton::kRequest);
+    engine.Frame(dt);
+    EXPECT_NE(engine.FindObjectOfType<DeathScreen>(), nullptr) << "the game itself does nothing with the request";
 }
 
 }  // namespace
