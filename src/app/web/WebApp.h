@@ -19,6 +19,9 @@ namespace coil {
 
 class Autopilot;
 class PointerRouter;
+class ReplayPlayer;
+class RunRecorder;
+struct ReplaySetup;
 class Session;
 class SettingsScreen;
 struct SettingsValues;
@@ -58,6 +61,13 @@ class WebApp {
 
   private:
     void Start();
+    // The session and everything tied to its engine, for play or for watching a run.
+    bool OpenSession(const Options& options, const std::string& folder);
+    void CloseSession();
+    // The end screen's Watch: saves the run, offers it as a download and plays it back;
+    // a fresh game follows.
+    void Watch();
+    void PlayWatched();
     void Play(double nowMs);
     void Bench();
     void Draw();
@@ -74,6 +84,9 @@ class WebApp {
     std::unique_ptr<Session> session_;
     std::unique_ptr<PointerRouter> router_;
     std::unique_ptr<Autopilot> pilot_;
+    std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<ReplaySetup> watching_;
+    std::unique_ptr<ReplayPlayer> player_;
     DrawList list_;
     PauseControl pause_;
     std::unique_ptr<SettingsScreen> settingsScreen_;  // in front of pause_
