@@ -37,7 +37,7 @@ long RunNumber(const std::string& name) {
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return -1;
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return -1;
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
     return std::stol(digits);
 }
 
@@ -98,7 +98,8 @@ void RunRecorder::BeforeFrame(float dt) {
 }
 
 void RunRecorder::AfterFrame() {
-    recorder_.AfterFrame(PositionChecksum());
+    // The checksum walks every part: only on the frames that keep it.
+    if (recorder_.CheckpointDue()) recorder_.AfterFrame(PositionChecksum());
     best_ = std::max(best_, PlayerLength());
 }
 
@@ -233,7 +234,7 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
         return PlayResult::Diverged;
     }
     engine.Frame(in.dt);
-    if (!player.Check(PositionChecksum())) {
+    if (player.CheckpointDue() && !player.Check(PositionChecksum())) {
         std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
         return PlayResult::Diverged;
     }

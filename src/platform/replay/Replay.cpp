@@ -1,6 +1,5 @@
 #include "platform/replay/Replay.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +23,18 @@ constexpr uint32_t kSmallAxes = 1;  // both deltas in [-8, 7]: one byte
 constexpr uint32_t kBigAxes = 2;    // two zigzag varints
 constexpr uint32_t kTaps = 4;       // a count, then the points
 constexpr uint32_t kDt = 8;         // the frame time's bits
+
+// memcpy rather than std::bit_cast: the browser build's library has no bit_cast.
+uint32_t Bits(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    return v;
+}
+float FromBits(uint32_t v) {
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
 
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -81,7 +92,7 @@ struct Reader {
         ok = false;  // more than ten bytes
         return 0;
     }
-    float F32() { return std::bit_cast<float>(U32()); }
+    float F32() { return FromBits(U32()); }
 };
 
 int32_t Units(float axis) { return static_cast<int32_t>(axis / kAxisGrid); }
@@ -177,11 +188,11 @@ std::string EncodeReplay(const ReplayFile& f) {
     std::string payload;
     PutU64(payload, f.start.seed);
     PutU64(payload, f.start.dataHash);
-    PutU32(payload, std::bit_cast<uint32_t>(f.start.screen.x));
-    PutU32(payload, std::bit_cast<uint32_t>(f.start.screen.y));
-    PutU32(payload, std::bit_cast<uint32_t>(f.start.fixedStep));
+    PutU32(payload, Bits(f.start.screen.x));
+    PutU32(payload, Bits(f.start.screen.y));
+    PutU32(payload, Bits(f.start.fixedStep));
     for (float v : {f.start.safe.left, f.start.safe.bottom, f.start.safe.right, f.start.safe.top})
-        PutU32(payload, std::bit_cast<uint32_t>(v));
+        PutU32(payload, Bits(v));
     PutU32(payload, static_cast<uint32_t>(f.start.snakes));
     PutU32(payload, static_cast<uint32_t>(f.start.food));
     PutU32(payload, static_cast<uint32_t>(f.start.reachedScore));
@@ -285,7 +296,7 @@ ReplayRecorder::ReplayRecorder(const ReplayStart& start, uint32_t checkpointEver
 void ReplayRecorder::Record(const StepInput& in) {
     ++file_.frames;
     const bool sameAxes = in.axes == last_.axes;
-    const bool sameDt = std::bit_cast<uint32_t>(in.dt) == std::bit_cast<uint32_t>(last_.dt);
+    const bool sameDt = Bits(in.dt) == Bits(last_.dt);
     if (sameAxes && sameDt && in.tapCount == 0) {
         ++unchanged_;
         return;
@@ -325,11 +336,11 @@ void ReplayRecorder::Record(const StepInput& in) {
     if (taps) {
         out.push_back(static_cast<char>(taps));
         for (uint8_t i = 0; i < taps; ++i) {
-            PutU32(out, std::bit_cast<uint32_t>(in.taps[i].x));
-            PutU32(out, std::bit_cast<uint32_t>(in.taps[i].y));
+            PutU32(out, Bits(in.taps[i].x));
+            PutU32(out, Bits(in.taps[i].y));
         }
     }
-    if (flags & kDt) PutU32(out, std::bit_cast<uint32_t>(in.dt));
+    if (flags & kDt) PutU32(out, Bits(in.dt));
     last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid, static_cast<float>(Units(in.axes.y)) * kAxisGrid);
     last_.dt = in.dt;
 }

@@ -71,6 +71,8 @@ class ReplayRecorder {
     explicit ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery = 50);
     // Before the frame runs; taps beyond kMaxTaps are not in the input.
     void Record(const StepInput& input);
+    // Whether the frame just recorded ends on a checkpoint: then AfterFrame wants its checksum.
+    bool CheckpointDue() const { return file_.frames % file_.checkpointEvery == 0; }
     // After the frame ran, with the position checksum.
     void AfterFrame(uint64_t checksum);
     void SetBestLength(int32_t length) { file_.bestLength = length; }
@@ -91,6 +93,8 @@ class ReplayPlayer {
     explicit ReplayPlayer(const ReplayFile& file);
     // The next frame's input; false when the record has ended.
     bool Next(StepInput& input);
+    // Whether the frame just played ends on a checkpoint, to be checked with Check.
+    bool CheckpointDue() const { return frame_ > 0 && frame_ % file_.checkpointEvery == 0; }
     // After the frame ran: false when the checksum differs from the record's at this frame.
     bool Check(uint64_t checksum) const;
     // Whether the final checksum matches (call after the last frame).
