@@ -98,18 +98,10 @@ void ScaleUi(DrawList& list, float scale) {
     }
 }
 
-// Where every snake's parts are, bit for bit: equal for equal play, whatever ran the jobs.
-std::string PositionChecksum() {
-    uint64_t h = 1469598103934665603ULL;
-    for (const Snake* s : LeaderBoard::snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
-            for (size_t i = 0; i < sizeof p; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
-        }
+// Where every snake's parts are, bit for bit (the same hash as the desktop's), as hex text.
+std::string ChecksumText() {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(PositionChecksum()));
     return text;
 }
 
@@ -437,7 +429,7 @@ std::string WebApp::StateJson() const {
 
     Engine& engine = session_->engine();
     state["fixedDeltaTime"] = engine.time().fixedDeltaTime;
-    state["checksum"] = PositionChecksum();
+    state["checksum"] = ChecksumText();
     const SettingsValues& chosen = settingsScreen_->values();
     state["settings"] = {{"reachedScore", session_->settings().GetInt("reachedScore", 0)},
                          {"tutorialCompleted", session_->settings().GetInt("tutorialCompleted", 0)},
