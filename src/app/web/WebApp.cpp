@@ -186,6 +186,8 @@ void WebApp::Start() {
         Fail(why);
         return;
     }
+    // Web Audio starts with the first tap; a page without it plays silent, with one line.
+    audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     if (!OpenSession(options_, folder)) return;
     const glm::ivec2 drawable = window_.DrawableSize();
@@ -207,11 +209,11 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     }
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
-    // Web Audio starts with the first tap; a page without it plays silent, with one line.
-    audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     engine.audio = &audio_;
     dataStep_ = engine.time().fixedDeltaTime;
-    pacing_ = FramePacing{dataStep_, 0, 0.0f};
+    // A later session (after a watched run) keeps the display's rate found by the first.
+    pacing_ = displayHz_ > 0 ? PaceFor(displayHz_, frameCap_, dataStep_) : FramePacing{dataStep_, 0, 0.0f};
+    engine.time().fixedDeltaTime = pacing_.fixedStep;
     router_ = std::make_unique<PointerRouter>(engine);
     settingsScreen_ = std::make_unique<SettingsScreen>(engine, session_->settings(), pause_);
     ApplySettings(settingsScreen_->values());
