@@ -16,7 +16,7 @@ void BM_RecordStep(benchmark::State& state) {
     start.screen = {720, 1280};
     auto recorder = std::make_unique<coil::ReplayRecorder>(start, 25);
     // Ten minutes at 50 steps a second.
-    std::vector<coil::StepInput> inputs(30000);
+    std::vector<coil::ReplayInput> inputs(30000);
     for (size_t i = 0; i < inputs.size(); ++i) {
         const float a = static_cast<float>(i % 997) * 0.013f + std::sin(static_cast<float>(i) * 0.7f) * 0.3f;
         inputs[i].axes = coil::SnapAxes({std::cos(a), std::sin(a)});

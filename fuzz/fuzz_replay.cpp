@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (coil::EncodeReplay(file) != bytes) __builtin_trap();
     coil::ReplayPlayer player(file);
-    coil::StepInput in;
+    coil::ReplayInput in;
     std::uint32_t frames = 0;
     while (player.Next(in)) {
-        if (in.tapCount > coil::StepInput::kMaxTaps || in.axes.x < -1 || in.axes.x > 1 || in.axes.y < -1 ||
+        if (in.tapCount > coil::ReplayInput::kMaxTaps || in.axes.x < -1 || in.axes.x > 1 || in.axes.y < -1 ||
             in.axes.y > 1)
             __builtin_trap();
         ++frames;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/HostDriver.h"
 #include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/Soak.h"
@@ -137,7 +138,9 @@ int RunHeadless(const Options& o) {
         Settings(tempDir / "settings.json").SetInt("tutorialCompleted", 1);
     Session session(o, dataDir);
     Engine& engine = session.engine();
+    HostDriver host(session);
     Autopilot pilot(engine, o.foodPlayer ? PilotKind::Food : PilotKind::Autopilot);
+    host.beforeFrame = [&] { pilot.BeforeFrame(); };
     RunWatch run;
     FieldWatch watch;
     long botDeaths = 0;
@@ -167,8 +170,7 @@ int RunHeadless(const Options& o) {
     long frame = 0;
     const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
     while (frame < maxFrames) {
-        pilot.BeforeFrame();
-        engine.Frame(dt);
+        host.Step();
         ++frame;
         watch.Observe();
         for (Snake* s : LeaderBoard::snakes())
@@ -208,7 +210,7 @@ int RunHeadless(const Options& o) {
         const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
-    std::printf("\nchecksum: %016" PRIx64 "\n", PositionChecksum());
+    std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
     if (tempDir.empty()) {
         std::string why;
         if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/HostDriver.h"
 #include "hud/LeaderBoard.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/ui/Button.h"
@@ -43,17 +44,6 @@ long RunNumber(const std::string& name) {
 
 }  // namespace
 
-uint64_t PositionChecksum() {
-    uint64_t h = 1469598103934665603ULL;
-    for (Snake* s : LeaderBoard::snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            h = Fnv1a(&p, sizeof p, h);
-        }
-    return h;
-}
-
 ReplayStart StartOf(const Options& o, Session& session) {
     ReplayStart s;
     s.seed = o.seed;
@@ -75,7 +65,7 @@ RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start)
     engine_.beforeFrame = [this](float dt) { BeforeFrame(dt); };
     engine_.afterFrame = [this] { AfterFrame(); };
     engine_.buttonTapped = [this](Vec2 at) {
-        if (input_.tapCount < StepInput::kMaxTaps) input_.taps[input_.tapCount++] = at;
+        if (input_.tapCount < ReplayInput::kMaxTaps) input_.taps[input_.tapCount++] = at;
     };
 }
 
@@ -99,7 +89,7 @@ void RunRecorder::BeforeFrame(float dt) {
 
 void RunRecorder::AfterFrame() {
     // The checksum walks every part: only on the frames that keep it.
-    if (recorder_.CheckpointDue()) recorder_.AfterFrame(PositionChecksum());
+    if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum());
     best_ = std::max(best_, PlayerLength());
 }
 
@@ -108,10 +98,10 @@ std::string RunRecorder::Finish() {
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
-    return recorder_.Finish(PositionChecksum());
+    return recorder_.Finish(HostDriver::PositionChecksum());
 }
 
-bool ApplyStep(Engine& engine, const StepInput& in) {
+bool ApplyStep(Engine& engine, const ReplayInput& in) {
     bool ok = true;
     for (uint8_t i = 0; i < in.tapCount; ++i) {
         Button* b = Button::HitTest(engine, in.taps[i]);
@@ -223,9 +213,9 @@ int StartPlayback(ReplaySetup& setup, Session& session) {
 }
 
 PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
-    StepInput in;
+    ReplayInput in;
     if (!player.Next(in)) {
-        if (player.Ended(PositionChecksum())) return PlayResult::Ended;
+        if (player.Ended(HostDriver::PositionChecksum())) return PlayResult::Ended;
         std::printf("coil: the replay left the record at fixed step %u (its last)\n", player.frame());
         return PlayResult::Diverged;
     }
@@ -234,7 +224,7 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
         return PlayResult::Diverged;
     }
     engine.Frame(in.dt);
-    if (player.CheckpointDue() && !player.Check(PositionChecksum())) {
+    if (player.CheckpointDue() && !player.Check(HostDriver::PositionChecksum())) {
         std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
         return PlayResult::Diverged;
     }
@@ -254,7 +244,7 @@ int RunReplayHeadless(const Options& o) {
     if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %u fixed steps, seed %llu, best length %d\n", player.frame(),
                 static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));
-    std::printf("checksum: %016" PRIx64 " (as recorded)\n", PositionChecksum());
+    std::printf("checksum: %016" PRIx64 " (as recorded)\n", HostDriver::PositionChecksum());
     std::fflush(stdout);
     return 0;
 }

@@ -18,9 +18,6 @@ namespace coil {
 constexpr int kKeptRuns = 20;
 constexpr uint32_t kCheckpointEvery = 25;
 
-// FNV-1a over every snake part's position, in leaderboard order.
-uint64_t PositionChecksum();
-
 // The start of a run played with these options in this session.
 ReplayStart StartOf(const Options& options, Session& session);
 
@@ -40,12 +37,12 @@ class RunRecorder {
     void AfterFrame();
     Engine& engine_;
     ReplayRecorder recorder_;
-    StepInput input_{};
+    ReplayInput input_{};
     int32_t best_ = 0;
 };
 
 // Feeds one recorded frame's input to the game; false when a tap finds no button.
-bool ApplyStep(Engine& engine, const StepInput& input);
+bool ApplyStep(Engine& engine, const ReplayInput& input);
 
 // Writes the run to <dataDir>/replays/ with the atomic save, keeps the newest kKeptRuns runs,
 // and makes it best.coilrun when it beats the best so far. Returns the file written, or

@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/HostDriver.h"
 #include "app/Session.h"
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
@@ -444,7 +445,9 @@ int RunSoak(const Options& o) {
         if (logCounts.size() < 1000 && logCounts[line]++ == 0) std::fprintf(stderr, "%s\n", line.c_str());
     };
 
+    HostDriver host(session);
     Autopilot pilot(engine);
+    host.beforeFrame = [&] { pilot.BeforeFrame(); };
     SoakChecker checker(engine);
     long botDeaths = 0;
     const auto botToken = Bot::botDied.Subscribe([&] { ++botDeaths; });
@@ -471,8 +474,7 @@ int RunSoak(const Options& o) {
     long frame = 0;
     while (frame < frames && failure.empty()) {
         const int retries = pilot.retries();
-        pilot.BeforeFrame();
-        engine.Frame(dt);
+        host.Step();
         ++frame;
         if (failure.empty()) {
             failure = checker.CheckFrame();

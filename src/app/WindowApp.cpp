@@ -2,25 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/HostDriver.h"
 #include "app/ReplayRun.h"
 #include "app/Session.h"
-#include "hud/WatchButton.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
+#include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/audio/OpenAlAudio.h"
-#include "platform/render/SceneView.h"
-#include "platform/sdl/FramePacing.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/PauseControl.h"
-#include "platform/ui/PointerRouter.h"
 #include "platform/ui/UiLayout.h"
 #include "snake/Snake.h"
 
@@ -34,31 +31,11 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The UI's scale, logical size and safe area for the window (UiLayout.h); a desktop window
-// has one pixel per CSS pixel and no insets.
-UiLayout FitUi(Engine& engine, glm::ivec2 drawable, PauseControl& pause) {
+ScreenMetrics WindowScreen(glm::ivec2 drawable) {
+    // A desktop window has one pixel per CSS pixel and no insets.
     ScreenMetrics screen;
     screen.pixels = Vec2(drawable);
-    UiNeeds needs;
-    if (const Canvas* c = engine.FindObjectOfType<Canvas>(true)) needs = NeedsOf(*c, pause.buttonSize);
-    const UiLayout ui = UiLayout::Compute(screen, needs, UiFloors::DesktopWindow());
-    engine.screenSize = ui.logical;
-    engine.safeInsets = ui.safe;
-    pause.safe = ui.safe;
-    return ui;
-}
-
-void ScaleUi(DrawList& list, float scale) {
-    for (auto& item : list.ui) {
-        if (item.isText) {
-            item.text.position *= scale;
-            item.text.pixelHeight *= scale;
-        } else {
-            item.rect.position *= scale;
-            item.rect.size *= scale;
-            item.rect.cornerRadius *= scale;
-        }
-    }
+    return screen;
 }
 
 // The testing aid behind --kill-player-at: the player's snake dies once game time gets there.
@@ -78,18 +55,6 @@ class PlayerKiller {
     bool done_ = false;
 };
 
-void BuildFrame(Engine& engine, DrawList& list, const SettingsScreen& host, const UiLayout& ui) {
-    BuildDrawList(engine, list);
-    host.AddUi(list, ui.logical);
-    ScaleUi(list, ui.scale);
-}
-
-void DrawFrame(SdlWindow& window, Engine& engine, DrawList& list, const SettingsScreen& host,
-               const UiLayout& ui, glm::ivec2 drawable) {
-    BuildFrame(engine, list, host, ui);
-    window.Renderer().Render(list, drawable.x, drawable.y);
-}
-
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -97,32 +62,29 @@ double Percentile(std::vector<double> v, double q) {
     return v[i];
 }
 
-// Plays a recorded run in the window at the recorded screen, one recorded frame per display
-// frame; 0 when it ends on the record (or the window is closed), 4 when it leaves it.
-int PlayInWindow(SdlWindow& window, Engine& engine, const SettingsScreen& host, ReplaySetup& setup, bool& closed) {
+// Plays a recorded run in the window, one recorded frame per displayed frame; 0 when it ends
+// on the record (or the window is closed: then `closed`), 4 when it leaves it.
+int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& closed) {
     DrawList list;
     ReplayPlayer player(setup.replay);
     WindowEvents ev;
     while (window.PollEvents(ev)) {
-        const PlayResult result = PlayFrame(engine, player);
+        const PlayResult result = PlayFrame(host.engine(), player);
         if (result == PlayResult::Diverged) return 4;
         if (result == PlayResult::Ended) {
             std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player.frame());
             return 0;
         }
         const glm::ivec2 drawable = window.DrawableSize();
-        UiLayout ui;
-        ui.logical = setup.replay.start.screen;
-        ui.safe = setup.replay.start.safe;
-        ui.scale = static_cast<float>(drawable.x) / ui.logical.x;
-        DrawFrame(window, engine, list, host, ui, drawable);
+        host.BuildFrame(list, false);
+        window.Renderer().Render(list, drawable.x, drawable.y);
         window.SwapBuffers();
     }
     closed = true;
     return 0;
 }
 
-// One window and one session: play, a tool, or a replay. Play that ends on the end screen's
+// One window and one session: play, a tool, or a replay. Play left through the end screen's
 // Watch sets `watch` to the saved run; closing the window sets `closed`.
 int RunSession(const Options& given, std::filesystem::path& watch, bool& closed) {
     // A replay opens at its own screen with its own start; a bad file needs no window.
@@ -153,7 +115,6 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
     OpenAlAudio audio;  // outlives the session's engine, which points at it
     Session session(o, dataDir);
     Engine& engine = session.engine();
-    Settings& settings = session.settings();
 
     SdlHaptics haptics(window);
     engine.haptics = &haptics;
@@ -161,51 +122,44 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
     if (!screenshot)
         audio.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     engine.audio = &audio;
-    PointerRouter router(engine);
-    PauseControl pause;
-    SettingsScreen host(engine, settings, pause);  // in front of the pause control
-    const float dataStep = engine.time().fixedDeltaTime;
-    FramePacing pacing;
+    HostDriver host(session);
     // At start and at every change on the settings screen.
-    const auto apply = [&](const SettingsValues& v) {
+    host.OnSettings([&](const SettingsValues& v) {
         haptics.enabled = v.haptics;
-        router.leftHanded = v.leftHanded;
         window.SetFrameCap(o.benchFrames > 0 ? 0 : v.frameCap);
         audio.SetVolume(static_cast<float>(v.volume) / 100.0f);
-        // In play the fixed step follows the display (see FramePacing.h); the tools keep the
-        // data's step so that a seed gives the same run on every machine.
-        pacing = tool ? FramePacing{dataStep, 0, 0.0f} : PaceFor(window.RefreshRate(), v.frameCap, dataStep);
-        engine.time().fixedDeltaTime = pacing.fixedStep;
-    };
-    apply(host.values());
-    host.onChanged = apply;
-    if (o.openSettings) host.Open();
+    });
+    // A picture shows the screen over the moment it was taken; play starts under it.
+    if (o.openSettings && !screenshot) host.settingsScreen().Open();
     PlayerKiller killer(o.killPlayerAt);
 
     DrawList list;
     glm::ivec2 drawable = window.DrawableSize();
-    UiLayout ui = FitUi(engine, drawable, pause);
+    host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
-        return PlayInWindow(window, engine, host, replay, closed);
+        return PlayInWindow(window, host, replay, closed);
     }
     if (tool) {
-        // Seeded play at fixed frame steps, steered by the autopilot.
+        // Seeded play one fixed step per frame, steered by the autopilot.
         Autopilot pilot(engine);
         pilot.tapRetry = o.benchFrames > 0;
+        Clock::time_point t0;  // the engine's frame alone: the autopilot is no part of the game's cost
+        host.beforeFrame = [&] {
+            pilot.BeforeFrame();
+            killer.BeforeFrame(engine);
+            t0 = Clock::now();
+        };
         const float dt = engine.time().fixedDeltaTime;
         if (screenshot) {
             const long frames = static_cast<long>(o.after / dt + 0.5f);
-            for (long i = 0; i < frames; ++i) {
-                router.Apply();  // places the joystick as in play; the autopilot's axes come after
-                pilot.BeforeFrame();
-                killer.BeforeFrame(engine);
-                engine.Frame(dt);
-            }
+            for (long i = 0; i < frames; ++i) host.Step();
             // --after 0 shows the start screen as the game opens: one frame, no tap.
             if (frames == 0) engine.Frame(dt);
-            DrawFrame(window, engine, list, host, ui, drawable);
+            if (o.openSettings) host.settingsScreen().Open();
+            host.BuildFrame(list, false);
+            window.Renderer().Render(list, drawable.x, drawable.y);
             if (!window.Screenshot(o.screenshot, why)) {
                 std::fprintf(stderr, "coil: %s\n", why.c_str());
                 return 1;
@@ -219,13 +173,10 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
         RenderStats last;
         for (int i = 0; i < o.benchFrames; ++i) {
             window.PollEvents(ev);
-            router.Apply();
-            pilot.BeforeFrame();
-            killer.BeforeFrame(engine);
-            const auto t0 = Clock::now();
-            engine.Frame(dt);
+            host.Step();
             const auto t1 = Clock::now();
-            BuildFrame(engine, list, host, ui);
+            // Through the interpolating path, as play draws.
+            host.BuildFrame(list, true);
             const auto built = Clock::now();
             window.Renderer().Render(list, drawable.x, drawable.y);
             const auto t2 = Clock::now();
@@ -245,43 +196,27 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
                     Percentile(building, 0.99));
         std::printf("last frame: %d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls\n",
                     last.spheres, last.boxes, last.culled, last.glyphs, last.uiItems, last.drawCalls);
+        std::printf("checksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
         return 0;
     }
 
+    host.beforeFrame = [&] { killer.BeforeFrame(engine); };
     RunRecorder recorder(engine, StartOf(o, session));
     WindowEvents ev;
     auto previous = Clock::now();
     while (window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
-            ui = FitUi(engine, drawable, pause);
+            host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
         }
-        if (ev.focusLost) pause.Pause(PauseControl::Reason::FocusLost);
-        if (ev.backgrounded) pause.Pause(PauseControl::Reason::Background);
-        if (ev.backPressed) host.Back();
-        for (const PointerEvent& p : ev.pointers) {
-            const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
-                                         : p.phase == PointerPhase::Move ? PointerChange::Move
-                                                                         : PointerChange::Up;
-            host.Route(router, change, p.position / ui.scale, ui.logical, p.isTouch, p.id);
-        }
-        // Focus or Escape may have paused with no pointer event.
-        if (pause.paused() || host.open()) router.Cancel();
-        audio.SetMuted(pause.paused() || host.open());  // paused, unfocused or in the background
-        router.SetKeyAxes(ev.keyAxes);
-        router.SetPadAxes(ev.stickAxes);
-
+        host.Handle(ev);
+        audio.SetMuted(host.Halted());  // paused, unfocused or in the background
         const auto now = Clock::now();
-        const float dt =
-            pacing.Snap(static_cast<float>(std::chrono::duration<double>(now - previous).count()));
+        host.Advance(std::chrono::duration<double>(now - previous).count());
         previous = now;
-        if (!pause.paused() && !host.open()) {
-            router.Apply();
-            killer.BeforeFrame(engine);
-        }
-        host.Advance(dt);
         if (engine.hostRequest == WatchButton::kRequest) break;
-        DrawFrame(window, engine, list, host, ui, drawable);
+        host.BuildFrame(list);
+        window.Renderer().Render(list, drawable.x, drawable.y);
         window.SwapBuffers();
     }
     closed = engine.hostRequest != WatchButton::kRequest;

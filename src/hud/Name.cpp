@@ -64,7 +64,7 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    label->fade = FadeAt(std::hypot(here.x - there.x, here.y - there.y), engine().screenSize.y);
+    label->fade = FadeAt(glm::length(Vec2(here.x - there.x, here.y - there.y)), engine().screenSize.y);
 }
 
 }  // namespace coil

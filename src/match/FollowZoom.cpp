@@ -5,6 +5,7 @@
 
 #include "hud/LeaderBoard.h"
 #include "platform/camera/PositionConstraint.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "snake/Snake.h"
 
@@ -28,7 +29,7 @@ void FollowZoom::Start() {
 float FollowZoom::TargetFactor(int32_t length) const {
     const float ratio = static_cast<float>(length) / referenceLength;
     if (!(ratio > 1.0f)) return 1.0f;
-    return std::min(maxFactor, 1.0f + growth * std::log(ratio));
+    return std::min(maxFactor, 1.0f + growth * det::Log(ratio));
 }
 
 void FollowZoom::LateUpdate() {
@@ -43,7 +44,7 @@ void FollowZoom::LateUpdate() {
     if (s == nullptr || s->dead()) return;
     const float target = TargetFactor(s->score);
     const float dt = engine().time().deltaTime;
-    factor_ = easeTime <= 0.0f ? target : factor_ + (target - factor_) * (1.0f - std::exp(-dt / easeTime));
+    factor_ = easeTime <= 0.0f ? target : factor_ + (target - factor_) * (1.0f - det::Exp(-dt / easeTime));
     c->translationOffset = baseOffset_ * factor_;
 }
 

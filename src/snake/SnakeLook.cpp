@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Highlight.h"
 #include "snake/AnyBodyPart.h"
@@ -18,7 +19,7 @@ void SnakeLook::Awake() {
 float SnakeLook::ShimmerAt(float age) {
     if (!(age >= 0.0f) || age >= Head::kGracePeriod) return 0.0f;
     constexpr float kTwoPi = 6.2831853f;
-    return kShimmerBrightness * (0.5f - 0.5f * std::cos(kTwoPi * age / kShimmerPeriod));
+    return kShimmerBrightness * (0.5f - 0.5f * det::Cos(kTwoPi * age / kShimmerPeriod));
 }
 
 void SnakeLook::Start() {

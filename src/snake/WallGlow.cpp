@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hud/LeaderBoard.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
@@ -50,7 +51,7 @@ void WallGlow::LateUpdate() {
     // Quick to light, a little slower to fade, so a graze does not flicker.
     const float dt = engine().time().deltaTime;
     const float rate = target > glow_ ? 12.0f : 4.0f;
-    glow_ += (target - glow_) * (1.0f - std::exp(-rate * dt));
+    glow_ += (target - glow_) * (1.0f - det::Exp(-rate * dt));
     if (std::fabs(glow_ - target) < 1e-4f) glow_ = target;
     auto mix = [&](float a, float b) { return a + (b - a) * glow_; };
     rim_->color = Color{mix(rest_.r, glowColor.r), mix(rest_.g, glowColor.g), mix(rest_.b, glowColor.b),

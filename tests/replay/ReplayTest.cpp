@@ -53,22 +53,22 @@ ChildResult RunCoil(std::vector<std::string> args, int timeout = 120) {
         timeout);
 }
 
-StepInput Axes(float x, float y, float dt = 0.02f) {
-    StepInput in;
+ReplayInput Axes(float x, float y, float dt = 0.02f) {
+    ReplayInput in;
     in.axes = SnapAxes({x, y});
     in.dt = dt;
     return in;
 }
 
 TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
-    std::vector<StepInput> frames;
+    std::vector<ReplayInput> frames;
     frames.push_back(Axes(0, 0));                       // first frame: the frame time
     for (int i = 0; i < 5; ++i) frames.push_back(Axes(0, 0));  // unchanged: a run
     frames.push_back(Axes(2 * kAxisGrid, -3 * kAxisGrid));     // a nudge
     frames.push_back(Axes(0.2f, -0.1f));                       // a medium move
     frames.push_back(Axes(-1.0f, 0.0f));                       // a jump across the stick
     frames.push_back(Axes(0.70710677f, 0.70710677f));          // off the grid: snapped
-    StepInput tap = Axes(0.5f, 0.5f);
+    ReplayInput tap = Axes(0.5f, 0.5f);
     tap.tapCount = 2;
     tap.taps[0] = {360.5f, 640.25f};
     tap.taps[1] = {1.0f, 2.0f};
@@ -91,7 +91,7 @@ TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
     ASSERT_EQ(file.frames, frames.size());
 
     ReplayPlayer player(file);
-    StepInput got;
+    ReplayInput got;
     for (size_t i = 0; i < frames.size(); ++i) {
         ASSERT_TRUE(player.Next(got)) << "frame " << i;
         EXPECT_EQ(got.axes, frames[i].axes) << "frame " << i;

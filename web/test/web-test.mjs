@@ -233,8 +233,10 @@ function nativeFigure() {
     const text = execFileSync(command, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], timeout: 180000 });
     const logic = /game logic: median ([\d.]+) ms/.exec(text);
     const draw = /drawing: +median ([\d.]+) ms/.exec(text);
+    const checksum = /checksum: ([0-9a-f]{16})/.exec(text);
     if (!logic || !draw) return { note: `unexpected output from ${binary}: ${text.trim().split("\n").slice(-3).join(" / ")}` };
-    return { logic: Number(logic[1]), draw: Number(draw[1]), total: Number(logic[1]) + Number(draw[1]) };
+    return { logic: Number(logic[1]), draw: Number(draw[1]), total: Number(logic[1]) + Number(draw[1]),
+      checksum: checksum ? checksum[1] : undefined };
   } catch (error) {
     return { note: `could not run ${binary} --bench-frames: ${String(error.message).split("\n")[0]}` };
   } finally {
@@ -311,13 +313,18 @@ async function main() {
     check(await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000),
       "the save reaches IndexedDB");
 
-    // Both integers survive a reload; a finished tutorial stays finished.
+    // Both integers survive a reload; a finished tutorial stays finished. The run went on playing
+    // through the checks above, so what was stored is read again just before the reload (a
+    // death in between can only raise the best).
+    const stored = (await state(page)).settings;
     await page.reload();
     await waitFor(page, () => Module.coilState && Module.coilState().ready, "the game after a reload", 30000);
     s = await state(page);
-    check(JSON.stringify(s.settings) === JSON.stringify(saved) &&
-      (saved.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
-      "progress survives a reload", `${JSON.stringify(s.settings)}, tutorial ${saved.tutorialCompleted ? "done" : "not finished in the run"}`);
+    const survived = Object.keys(stored).every((k) =>
+      k === "reachedScore" ? s.settings[k] >= stored[k] : s.settings[k] === stored[k]);
+    check(survived && (stored.tutorialCompleted === 0 || pointOn(s, "MonoTutorial") === null),
+      "progress survives a reload",
+      `${JSON.stringify(stored)} -> ${JSON.stringify(s.settings)}, tutorial ${stored.tutorialCompleted ? "done" : "not finished in the run"}`);
 
     // The settings screen from the start screen's gear: what is tapped there is saved at once and
     // outlives a reload; Done closes it without starting a run.
@@ -416,11 +423,11 @@ async function main() {
       });
     }, insets);
     const opened = await open(notched, url, []);
-    const tap = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
+    const area = opened.ready ? (await state(opened.page)).buttons.find((b) => b.type === "MonoTutorial") : null;
     const centre = [insets[0] + (844 - insets[0] - insets[2]) / 2, insets[3] + (390 - insets[1] - insets[3]) / 2];
-    check(tap && Math.abs(tap.x - centre[0]) < 1 && Math.abs(tap.y - centre[1]) < 1,
+    check(area && Math.abs(area.x - centre[0]) < 1 && Math.abs(area.y - centre[1]) < 1,
       "the UI keeps to the safe area of a notched phone",
-      tap ? `tap area centred at ${tap.x.toFixed(1)}, ${tap.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
+      area ? `tap area centred at ${area.x.toFixed(1)}, ${area.y.toFixed(1)}; safe centre ${centre.join(", ")}` : "no tutorial");
     await notched.close();
 
     // Served without the isolation headers, as a plain server would: no threads, same game.
@@ -448,6 +455,12 @@ async function main() {
       `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
 
     const native = nativeFigure();
+    if (native.total !== undefined) {
+      check(native.checksum === threaded.s.checksum, "the page plays the native build's match bit for bit",
+        `page ${threaded.s.checksum}, native ${native.checksum}`);
+    } else {
+      console.log(`native checksum: ${native.note}`);
+    }
     const page_ = threaded.s;
     console.log(`page, ${page_.canvas.width}x${page_.canvas.height}: median frame ${page_.frameMedianMs.toFixed(3)} ms` +
       ` (logic ${page_.logicMedianMs.toFixed(3)} + drawing ${page_.drawMedianMs.toFixed(3)}), single-threaded` +

@@ -12,21 +12,17 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/HostDriver.h"
 #include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
-#include "grid/GridElement.h"
-#include "hud/LeaderBoard.h"
 #include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
-#include "platform/render/SceneView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/PauseControl.h"
-#include "platform/ui/PointerRouter.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
@@ -84,26 +80,6 @@ EM_JS(void, coil_safe_insets, (float* out), {
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Number(v[i]) || 0;
 });
 // clang-format on
-
-void ScaleUi(DrawList& list, float scale) {
-    for (auto& item : list.ui) {
-        if (item.isText) {
-            item.text.position *= scale;
-            item.text.pixelHeight *= scale;
-        } else {
-            item.rect.position *= scale;
-            item.rect.size *= scale;
-            item.rect.cornerRadius *= scale;
-        }
-    }
-}
-
-// Where every snake's parts are, bit for bit (the same hash as the desktop's), as hex text.
-std::string ChecksumText() {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(PositionChecksum()));
-    return text;
-}
 
 bool ThreadsAvailable() {
 #ifdef __EMSCRIPTEN_PTHREADS__
@@ -210,17 +186,16 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
     engine.audio = &audio_;
-    dataStep_ = engine.time().fixedDeltaTime;
-    // A later session (after a watched run) keeps the display's rate found by the first.
-    pacing_ = displayHz_ > 0 ? PaceFor(displayHz_, frameCap_, dataStep_) : FramePacing{dataStep_, 0, 0.0f};
-    engine.time().fixedDeltaTime = pacing_.fixedStep;
-    router_ = std::make_unique<PointerRouter>(engine);
-    settingsScreen_ = std::make_unique<SettingsScreen>(engine, session_->settings(), pause_);
-    ApplySettings(settingsScreen_->values());
-    settingsScreen_->onChanged = [this](const SettingsValues& v) { ApplySettings(v); };
+    host_ = std::make_unique<HostDriver>(*session_);
+    // At start and at every change on the settings screen.
+    host_->OnSettings([this](const SettingsValues& v) { ApplySettings(v); });
     if (options_.benchFrames > 0) {
         pilot_ = std::make_unique<Autopilot>(engine);
         pilot_->tapRetry = true;
+        host_->beforeFrame = [this] {
+            pilot_->BeforeFrame();
+            frameStartMs_ = emscripten_get_now();  // the autopilot is no part of the game's cost
+        };
     }
     FitUi();
     if (options_.benchFrames == 0 && options.replay.empty())
@@ -233,8 +208,7 @@ void WebApp::CloseSession() {
     recorder_.reset();
     player_.reset();
     pilot_.reset();
-    settingsScreen_.reset();
-    router_.reset();
+    host_.reset();
     session_.reset();
     lastMs_ = -1.0;
 }
@@ -242,7 +216,7 @@ void WebApp::CloseSession() {
 void WebApp::Watch() {
     session_->engine().hostRequest.clear();
     const std::string bytes = recorder_ ? recorder_->Finish() : std::string();
-    std::string why;
+    std::string why = "nothing was recorded";
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     const auto saved = bytes.empty() ? std::nullopt : SaveRun(folder, bytes, why);
     if (!saved) {
@@ -266,8 +240,6 @@ void WebApp::Watch() {
         return;
     }
     player_ = std::make_unique<ReplayPlayer>(watching_->replay);
-    logical_ = watching_->replay.start.screen;
-    uiScale_ = static_cast<float>(window_.DrawableSize().x) / logical_.x;
 }
 
 void WebApp::PlayWatched() {
@@ -275,122 +247,75 @@ void WebApp::PlayWatched() {
     window_.PollEvents(ev);  // taps belong to the record, not to the watcher
     const PlayResult result = PlayFrame(session_->engine(), *player_);
     if (result == PlayResult::Ran) {
-        Draw();
+        host_->BuildFrame(list_, false);
+        if (window_.ContextLost()) return;
+        const glm::ivec2 drawable = window_.DrawableSize();
+        window_.Renderer().Render(list_, drawable.x, drawable.y);
         return;
     }
-    if (result == PlayResult::Ended) std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player_->frame());
+    if (result == PlayResult::Ended)
+        std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player_->frame());
     CloseSession();
     watching_.reset();
     OpenSession(options_, options_.dataDir.empty() ? kDataFolder : options_.dataDir);
 }
 
-// At start and at every change on the settings screen.
 void WebApp::ApplySettings(const SettingsValues& v) {
     haptics_.enabled = v.haptics;
-    router_->leftHanded = v.leftHanded;
     audio_.SetVolume(static_cast<float>(v.volume) / 100.0f);
     if (v.frameCap == frameCap_ || options_.benchFrames > 0) return;
     frameCap_ = v.frameCap;
-    // A 30 fps cap shows every other display frame.
+    // A 30 fps cap shows every other display frame; the game's step stays the data's.
     emscripten_set_main_loop_timing(EM_TIMING_RAF, frameCap_ == 30 ? 2 : 1);
-    if (displayHz_ > 0) {
-        pacing_ = PaceFor(displayHz_, frameCap_, dataStep_);
-        session_->engine().time().fixedDeltaTime = pacing_.fixedStep;
-    }
-    intervals_.clear();  // spacing measured under the old cap would mislead
-}
-
-// Browsers do not tell the display's refresh rate; the first frames' spacing does. The fixed
-// step then follows it as in the desktop window (FramePacing.h).
-void WebApp::FollowRefreshRate(double nowMs) {
-    constexpr size_t kSamples = 30;
-    if (displayHz_ > 0 || intervals_.size() >= kSamples || lastMs_ < 0) return;
-    intervals_.push_back(nowMs - lastMs_);
-    if (intervals_.size() < kSamples) return;
-    const double spacing = Median(intervals_);
-    if (!(spacing > 0)) return;
-    const int framesPerTick = frameCap_ == 30 ? 2 : 1;
-    const int hz = displayHz_ = static_cast<int>(std::lround(1000.0 / spacing)) * framesPerTick;
-    pacing_ = PaceFor(hz, frameCap_, dataStep_);
-    session_->engine().time().fixedDeltaTime = pacing_.fixedStep;
 }
 
 void WebApp::Play(double nowMs) {
     WindowEvents ev;
     window_.PollEvents(ev);
     if (ev.resized) FitUi();
-    if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
-    if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
-    if (ev.backPressed) settingsScreen_->Back();
-    for (const PointerEvent& p : ev.pointers) {
-        const PointerChange change = p.phase == PointerPhase::Down   ? PointerChange::Down
-                                     : p.phase == PointerPhase::Move ? PointerChange::Move
-                                                                     : PointerChange::Up;
-        settingsScreen_->Route(*router_, change, p.position / uiScale_, logical_, p.isTouch, p.id);
-    }
-    // Focus or Escape may have paused with no pointer event.
-    if (pause_.paused() || settingsScreen_->open()) router_->Cancel();
-    audio_.SetMuted(pause_.paused() || settingsScreen_->open());  // paused, unfocused or in a hidden tab
-    router_->SetKeyAxes(ev.keyAxes);
-    router_->SetPadAxes(ev.stickAxes);
-
-    FollowRefreshRate(nowMs);
+    host_->Handle(ev);
+    audio_.SetMuted(host_->Halted());  // paused, unfocused or in a hidden tab
     // A hidden tab gets no frames; the first one back must not count the time away.
     const double dtMs = lastMs_ < 0 ? 0.0 : std::clamp(nowMs - lastMs_, 0.0, 250.0);
     lastMs_ = nowMs;
-    if (!pause_.paused() && !settingsScreen_->open()) router_->Apply();
     const double t0 = emscripten_get_now();
-    const bool advanced = settingsScreen_->Advance(pacing_.Snap(static_cast<float>(dtMs / 1000.0)));
+    const int steps = host_->Advance(dtMs / 1000.0);
     const double t1 = emscripten_get_now();
     if (session_->engine().hostRequest == WatchButton::kRequest) {
         Watch();
         return;
     }
     Draw();
-    if (advanced) times_.Add(t1 - t0, emscripten_get_now() - t1);
+    if (steps > 0) times_.Add((t1 - t0) / steps, emscripten_get_now() - t1);
 }
 
 void WebApp::FitUi() {
-    Engine& engine = session_->engine();
     float insets[4] = {};
     coil_safe_insets(insets);
     ScreenMetrics screen;
     screen.pixels = Vec2(window_.DrawableSize());
     screen.pixelsPerCss = window_.CssSize().x > 0 ? screen.pixels.x / window_.CssSize().x : 1.0f;
     screen.safeCss = {insets[0], insets[1], insets[2], insets[3]};
-    UiNeeds needs;
-    if (const Canvas* c = engine.FindObjectOfType<Canvas>(true)) needs = NeedsOf(*c, pause_.buttonSize);
-    const UiLayout ui = UiLayout::Compute(screen, needs, UiFloors::PhonePage());
-    uiScale_ = ui.scale;
-    logical_ = ui.logical;
-    engine.screenSize = ui.logical;
-    engine.safeInsets = ui.safe;
-    pause_.safe = ui.safe;
+    host_->Fit(screen, UiFloors::PhonePage());
 }
 
 void WebApp::Draw() {
-    BuildDrawList(session_->engine(), list_);
-    settingsScreen_->AddUi(list_, logical_);
-    ScaleUi(list_, uiScale_);
+    host_->BuildFrame(list_);
     if (window_.ContextLost()) return;
     const glm::ivec2 drawable = window_.DrawableSize();
     window_.Renderer().Render(list_, drawable.x, drawable.y);
 }
 
-// Seeded play at fixed frame steps on the autopilot, as the desktop --bench-frames runs it.
+// Seeded play, one fixed step per frame on the autopilot, as the desktop --bench-frames runs it.
 void WebApp::Bench() {
     if (benchDone_) return;
     WindowEvents ev;
     window_.PollEvents(ev);  // keeps the canvas sized; the autopilot plays
     if (ev.resized) FitUi();
-    Engine& engine = session_->engine();
-    router_->Apply();  // places the joystick as in play; the autopilot's axes come after
-    pilot_->BeforeFrame();
-    const double t0 = emscripten_get_now();
-    engine.Frame(engine.time().fixedDeltaTime);
+    host_->Step();
     const double t1 = emscripten_get_now();
     Draw();
-    times_.Add(t1 - t0, emscripten_get_now() - t1);
+    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1);
     if (++benchRun_ < options_.benchFrames) return;
     benchDone_ = true;
     const glm::ivec2 drawable = window_.DrawableSize();
@@ -406,7 +331,7 @@ std::string WebApp::StateJson() const {
                   {"error", error_},
                   {"started", false},
                   {"alive", false},
-                  {"paused", pause_.paused()},
+                  {"paused", host_ && host_->pause().paused()},
                   {"heading", nullptr},
                   {"score", 0},
                   {"frames", times_.Count()},
@@ -431,15 +356,23 @@ std::string WebApp::StateJson() const {
 
     Engine& engine = session_->engine();
     state["fixedDeltaTime"] = engine.time().fixedDeltaTime;
-    state["checksum"] = ChecksumText();
-    const SettingsValues& chosen = settingsScreen_->values();
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx",
+                  static_cast<unsigned long long>(HostDriver::PositionChecksum()));
+    state["checksum"] = checksum;
+    state["steps"] = host_->steps();
+    const SettingsScreen& settingsScreen = host_->settingsScreen();
+    const PauseControl& pause = host_->pause();
+    const float uiScale = host_->ui().scale;
+    const Vec2 logical = host_->ui().logical;
+    const SettingsValues& chosen = settingsScreen.values();
     state["settings"] = {{"reachedScore", session_->settings().GetInt("reachedScore", 0)},
                          {"tutorialCompleted", session_->settings().GetInt("tutorialCompleted", 0)},
                          {"leftHanded", chosen.leftHanded ? 1 : 0},
                          {"haptics", chosen.haptics ? 1 : 0},
                          {"frameCap", chosen.frameCap},
                          {"volume", chosen.volume}};
-    state["settingsOpen"] = settingsScreen_->open();
+    state["settingsOpen"] = settingsScreen.open();
     if (const Player* player = engine.FindObjectOfType<Player>()) {
         state["started"] = true;
         state["score"] = player->finalScore();
@@ -456,7 +389,7 @@ std::string WebApp::StateJson() const {
     }
     // Button centres and sizes in CSS pixels from the page's top-left, where a finger would go.
     const glm::vec2 css = window_.CssSize();
-    const float toCss = uiScale_ * css.x / static_cast<float>(window_.DrawableSize().x);
+    const float toCss = uiScale * css.x / static_cast<float>(window_.DrawableSize().x);
     std::vector<Button*> buttons;
     engine.FindObjectsOfType(buttons);
     for (const Button* b : buttons) {
@@ -480,12 +413,12 @@ std::string WebApp::StateJson() const {
                                     {"width", box.size.x * toCss},
                                     {"height", box.size.y * toCss}});
     };
-    if (settingsScreen_->GearShown()) host("Open", settingsScreen_->GearBox(logical_));
-    if (pause_.paused() && !settingsScreen_->open())
-        host("OpenFromPause", {pause_.SettingsButtonCenter(logical_), pause_.settingsButtonSize});
-    if (settingsScreen_->open()) {
+    if (settingsScreen.GearShown()) host("Open", settingsScreen.GearBox(logical));
+    if (pause.paused() && !settingsScreen.open())
+        host("OpenFromPause", {pause.SettingsButtonCenter(logical), pause.settingsButtonSize});
+    if (settingsScreen.open()) {
         using C = SettingsScreen::Control;
-        const SettingsScreen::Layout layout = settingsScreen_->LayoutFor(logical_);
+        const SettingsScreen::Layout layout = settingsScreen.LayoutFor(logical);
         for (const auto& [control, name] :
              {std::pair{C::LeftHanded, "LeftHanded"}, std::pair{C::Haptics, "Haptics"},
               std::pair{C::FrameCap30, "FrameCap30"}, std::pair{C::FrameCap60, "FrameCap60"},

@@ -1,6 +1,6 @@
 #pragma once
 // The game in a browser page: waits for the settings folder to load from IndexedDB, opens the
-// canvas, then plays one frame per animation frame. With --bench-frames N (a ?bench-frames=N
+// canvas, then plays the fixed steps each animation frame has made due (HostDriver.h). With --bench-frames N (a ?bench-frames=N
 // query) it plays N seeded frames on the autopilot instead and reports their frame times.
 #include <memory>
 #include <string>
@@ -9,8 +9,6 @@
 #include "app/Options.h"
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/render/DrawList.h"
-#include "platform/sdl/FramePacing.h"
-#include "platform/ui/PauseControl.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebStorage.h"
 #include "platform/web/WebWindow.h"
@@ -18,7 +16,7 @@
 namespace coil {
 
 class Autopilot;
-class PointerRouter;
+class HostDriver;
 class ReplayPlayer;
 class RunRecorder;
 struct ReplaySetup;
@@ -61,19 +59,18 @@ class WebApp {
 
   private:
     void Start();
-    // The session and everything tied to its engine, for play or for watching a run.
+    void Play(double nowMs);
+    // The session and what hangs on its engine, for play or for watching a run.
     bool OpenSession(const Options& options, const std::string& folder);
     void CloseSession();
     // The end screen's Watch: saves the run, offers it as a download and plays it back;
     // a fresh game follows.
     void Watch();
     void PlayWatched();
-    void Play(double nowMs);
     void Bench();
     void Draw();
     void FitUi();
     void Fail(const std::string& why);
-    void FollowRefreshRate(double nowMs);
     void ApplySettings(const SettingsValues& values);
 
     Options options_;
@@ -82,22 +79,15 @@ class WebApp {
     WebHaptics haptics_;
     OpenAlAudio audio_;
     std::unique_ptr<Session> session_;
-    std::unique_ptr<PointerRouter> router_;
-    std::unique_ptr<Autopilot> pilot_;
+    std::unique_ptr<HostDriver> host_;
     std::unique_ptr<RunRecorder> recorder_;
     std::unique_ptr<ReplaySetup> watching_;
     std::unique_ptr<ReplayPlayer> player_;
+    std::unique_ptr<Autopilot> pilot_;
     DrawList list_;
-    PauseControl pause_;
-    std::unique_ptr<SettingsScreen> settingsScreen_;  // in front of pause_
-    FramePacing pacing_;
-    float dataStep_ = 0.02f;  // the game data's fixed step, before pacing changes it
     int frameCap_ = 60;
-    float uiScale_ = 1.0f;
-    glm::vec2 logical_{720, 1280};
     double lastMs_ = -1.0;
-    std::vector<double> intervals_;  // first frames' spacing, to find the display's rate
-    int displayHz_ = 0;              // found from them; 0 until then
+    double frameStartMs_ = 0.0;  // bench: when the engine's frame began
     FrameTimes times_{600};
     int benchRun_ = 0;
     bool benchDone_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/GameObject.h"
 
 namespace coil {
@@ -12,11 +13,17 @@ void RegisterCameraExecutionOrder(Engine& engine) {
     engine.SetExecutionOrder("CameraShaker", kCameraShakerOrder);
 }
 
-void Camera::OnEnable() { enabled_.push_back(this); }
+void Camera::OnEnable() {
+    enabled_.push_back(this);
+}
 
-void Camera::OnDisable() { enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), this), enabled_.end()); }
+void Camera::OnDisable() {
+    enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), this), enabled_.end());
+}
 
-Camera* Camera::main() { return Engine::HasCurrent() ? main(Engine::Current()) : nullptr; }
+Camera* Camera::main() {
+    return Engine::HasCurrent() ? main(Engine::Current()) : nullptr;
+}
 
 Camera* Camera::main(const Engine& engine) {
     for (Camera* c : enabled_)
@@ -29,10 +36,17 @@ float Camera::aspect() const {
     return s.x > 0 && s.y > 0 ? s.x / s.y : 1.0f;
 }
 
+float Camera::verticalFieldOfView() const {
+    const float a = aspect();
+    if (portraitAspect <= 0.0f || a <= 1.0f) return fieldOfView;
+    const float tanAcross = det::Tan(fieldOfView * 0.5f * kDegToRad) * portraitAspect;
+    return 2.0f * det::Atan(tanAcross) / kDegToRad;
+}
+
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Transform& t = *transform();
     const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanHalf = det::Tan(verticalFieldOfView() * 0.5f * kDegToRad);
     // A point in the camera's own plane has no projection; keep the result finite.
     float z = local.z;
     if (std::fabs(z) < 1e-6f) z = std::signbit(z) ? -1e-6f : 1e-6f;
@@ -44,7 +58,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 
 std::array<Plane, 6> Camera::FrustumPlanes() const {
     const Transform& t = *transform();
-    const float tanV = std::tan(fieldOfView * 0.5f * kDegToRad);
+    const float tanV = det::Tan(verticalFieldOfView() * 0.5f * kDegToRad);
     const float tanH = tanV * aspect();
     // Inward normals in the camera frame; the side planes pass through the eye.
     const std::array<Plane, 6> local = {{

@@ -29,9 +29,14 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // On a screen wider than tall the height then shows what a portrait screen of this aspect
+    // (width / height) shows across its width, so turning a phone does not shrink the world to
+    // its short side. 0 keeps fieldOfView vertical on every screen.
+    float portraitAspect = 0.0f;
 
     void Fields(FieldVisitor& v) override {
         v.Field("fieldOfView", fieldOfView, {1.0f, 179.0f});
+        v.Field("portraitAspect", portraitAspect, {0.0f, 1.0f});
         v.Field("nearClip", nearClip, {1e-4f, kMaxFloat});
         v.Field("farClip", farClip, {1e-4f, kMaxFloat});
     }
@@ -43,6 +48,8 @@ public:
     static Camera* main(const Engine& engine);
 
     float aspect() const;  // screen width / height
+    // The vertical field of view for the engine's screen, in degrees (see portraitAspect).
+    float verticalFieldOfView() const;
     // Pixels from the bottom-left of the engine's screen; z = depth along the camera forward.
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     // Left, right, bottom, top, near, far; normals point inward.

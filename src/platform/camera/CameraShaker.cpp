@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -14,7 +15,8 @@ constexpr float kTwoPi = 6.2831853f;
 
 // Two sines at an uneven ratio: irregular enough to read as a shake, never beyond [-1, 1].
 float Wave(float cycles, float phase) {
-    return 0.6f * std::sin(kTwoPi * cycles + phase) + 0.4f * std::sin(kTwoPi * 2.37f * cycles + 1.9f * phase + 0.7f);
+    return 0.6f * det::Sin(kTwoPi * cycles + phase) +
+           0.4f * det::Sin(kTwoPi * 2.37f * cycles + 1.9f * phase + 0.7f);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ void Engine::Log(const std::string& line) const {
 
 void Engine::Frame(float realDeltaTime) {
     if (beforeFrame) beforeFrame(realDeltaTime);
+    Transform::BeginPoseFrame();
     if (pollInput) pollInput();
     RunPendingStarts();
 
@@ -135,6 +136,7 @@ void Engine::Frame(float realDeltaTime) {
         requestedScene_.clear();
         LoadSceneNow(name);
     }
+    Transform::EndPoseFrame();
     if (afterFrame) afterFrame();
 }
 

@@ -3,17 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/DetMath.h"
+
 namespace coil {
 
 // glm's quaternions follow the right-hand rule about an axis. In a left-handed frame the same
 // numbers describe the clockwise-looking-down-the-axis turn, which is what we want: a
 // positive y angle takes +z toward +x. So glm's rotate matches our convention as is.
-Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDegToRad, glm::normalize(axis)); }
+namespace {
+// glm::angleAxis, with the same bits on every build.
+Quat TurnAbout(float radians, const Vec3& unitAxis) {
+    const float s = det::Sin(radians * 0.5f);
+    return Quat(det::Cos(radians * 0.5f), unitAxis.x * s, unitAxis.y * s, unitAxis.z * s);
+}
+}  // namespace
+
+Quat AngleAxis(float degrees, const Vec3& axis) { return TurnAbout(degrees * kDegToRad, glm::normalize(axis)); }
 
 Quat FromEuler(float xDeg, float yDeg, float zDeg) {
-    const Quat qx = glm::angleAxis(xDeg * kDegToRad, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(yDeg * kDegToRad, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(zDeg * kDegToRad, Vec3(0, 0, 1));
+    const Quat qx = TurnAbout(xDeg * kDegToRad, Vec3(1, 0, 0));
+    const Quat qy = TurnAbout(yDeg * kDegToRad, Vec3(0, 1, 0));
+    const Quat qz = TurnAbout(zDeg * kDegToRad, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -36,13 +46,13 @@ Vec3 ToEuler(const Quat& qIn) {
     const float sinX = -m[2][1];            // row 1 (y) of column 2 (z axis image)
     float x, y, z;
     if (std::fabs(sinX) < 0.9999999f) {
-        x = std::asin(glm::clamp(sinX, -1.0f, 1.0f));
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        x = det::Asin(glm::clamp(sinX, -1.0f, 1.0f));
+        y = det::Atan2(m[2][0], m[2][2]);
+        z = det::Atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: put the whole turn into y.
         x = sinX > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = det::Atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
     return {Wrap360(x * kRadToDeg), Wrap360(y * kRadToDeg), Wrap360(z * kRadToDeg)};
@@ -67,7 +77,7 @@ std::optional<Quat> LookRotation(const Vec3& forward, const Vec3& up) {
 float Angle(const Vec3& a, const Vec3& b) {
     const float m = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
     if (m < 1e-15f) return 0.0f;
-    return std::acos(glm::clamp(glm::dot(a, b) / m, -1.0f, 1.0f)) * kRadToDeg;
+    return det::Acos(glm::clamp(glm::dot(a, b) / m, -1.0f, 1.0f)) * kRadToDeg;
 }
 
 int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }

@@ -7,6 +7,18 @@
 
 namespace coil {
 
+void Transform::NotePose() {
+    if (poseFrom_ == poseFrame_)
+        return;  // this frame's start pose, or the jump, is noted with the children's
+    jump_ = poseFrame_ == 0;
+    if (!jump_) {
+        previousPosition_ = position();
+        previousRotation_ = rotation();
+    }
+    poseFrom_ = poseFrame_;
+    for (Transform* c : children_) c->NotePose();
+}
+
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
@@ -34,16 +46,19 @@ void Transform::Refresh() const {
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
+    NotePose();
     localPosition_ = p;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
+    NotePose();
     localRotation_ = q;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    NotePose();
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
@@ -88,6 +103,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
+    NotePose();
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
     dirty_ = false;

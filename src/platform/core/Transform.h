@@ -12,7 +12,7 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : owner_(owner) {}
+    explicit Transform(GameObject* owner) : owner_(owner), poseFrom_(poseFrame_) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -66,7 +66,19 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     Transform* root();
 
+    // Poses for drawing between fixed steps. The engine numbers its frames; the first change
+    // of a transform within a frame keeps the world pose it had before (for its children too).
+    // A change outside any frame (set-up, a host moving things) counts as a jump.
+    static void BeginPoseFrame() { poseFrame_ = ++lastPoseFrame_; }
+    static void EndPoseFrame() { poseFrame_ = 0; }
+    // True when the last engine frame moved this transform from previousPosition/Rotation;
+    // false when it stood still, jumped, or was made in that frame.
+    bool MovedInLastFrame() const { return !jump_ && poseFrom_ == lastPoseFrame_; }
+    const Vec3& previousPosition() const { return previousPosition_; }
+    const Quat& previousRotation() const { return previousRotation_; }
+
 private:
+    void NotePose();
     void MarkDirty();
     void Refresh() const;
 
@@ -82,6 +94,12 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    uint32_t poseFrom_;  // the frame whose start pose previous* hold
+    bool jump_ = true;   // moved outside a frame, or made within poseFrom_
+    Vec3 previousPosition_{0.0f};
+    Quat previousRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    static inline uint32_t poseFrame_ = 0;  // the frame running now; 0 between frames
+    static inline uint32_t lastPoseFrame_ = 0;
 };
 
 }  // namespace coil

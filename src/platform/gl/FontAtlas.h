@@ -58,7 +58,4 @@ class FontAtlas {
     float ascent_ = 0, lineAdvance_ = 1;
 };
 
-// Decodes one UTF-8 sequence at `text[pos]`, advancing `pos`; malformed bytes read as U+FFFD.
-uint32_t NextCodepoint(std::string_view text, size_t& pos);
-
 }  // namespace coil

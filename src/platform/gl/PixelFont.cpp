@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Utf8.h"
+
 namespace coil {
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 
@@ -42,7 +43,7 @@ void ParticleBurst::Start() {
         const float y = rng.Range(-1.0f, 1.0f);
         const float a = rng.Range(0.0f, kTwoPi);
         const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
-        const Vec3 dir{r * std::cos(a), y, r * std::sin(a)};
+        const Vec3 dir{r * det::Cos(a), y, r * det::Sin(a)};
         particles_.push_back({origin, dir * speed, size, color});
     }
     age_ = 0.0f;

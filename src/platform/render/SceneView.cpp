@@ -27,20 +27,41 @@ constexpr Color kStickKnob{1, 1, 1, 0.6f};
 constexpr float kGridSpacing = 2.0f;  // world units between the lines of a "grid" shape
 constexpr float kSin45 = 0.70710678f;
 
+// Further than this in one step is a jump (relocated food, a respawn), drawn where it lands.
+constexpr float kJumpDistance = 1.0f;
+
+// World poses as drawn: between the last two steps' poses by `alpha`, for what the last
+// engine frame moved by less than a jump. alpha 1 draws the poses as they are.
+struct Drawn {
+    float alpha = 1.0f;
+    bool Between(const Transform& t) const {
+        if (alpha >= 1.0f || !t.MovedInLastFrame()) return false;
+        const Vec3 d = t.position() - t.previousPosition();
+        return glm::dot(d, d) <= kJumpDistance * kJumpDistance;
+    }
+    Vec3 Position(const Transform& t) const {
+        return Between(t) ? glm::mix(t.previousPosition(), t.position(), alpha) : t.position();
+    }
+    Quat Rotation(const Transform& t) const {
+        return Between(t) ? glm::slerp(t.previousRotation(), t.rotation(), alpha) : t.rotation();
+    }
+};
+
 Vec2 ScreenPosition(const Transform& t) {
     return {t.position().x, t.position().y};
 }
 
 // A flat arrow from three bars: a shaft and two wings meeting at the tip (+z).
-void AddArrow(const Transform& t, const MeshRenderer& m, DrawList& out) {
+void AddArrow(const Transform& t, const MeshRenderer& m, const Drawn& at, DrawList& out) {
     const Vec3 size = m.worldSize();
     const float bar = std::min(size.x, size.z) * 0.28f;
     const float wing = size.x * 0.5f / kSin45;  // the wings span the arrow's full width
     const float tip = size.z * 0.5f;
-    const glm::quat r = t.rotation();
+    const glm::quat r = at.Rotation(t);
+    const Vec3 p = at.Position(t);
     const auto place = [&](Vec3 worldOffset, float yawDegrees, Vec3 barSize) {
-        out.boxes.push_back({t.position() + r * worldOffset,
-                             r * glm::angleAxis(glm::radians(yawDegrees), Vec3(0, 1, 0)), barSize, m.color});
+        out.boxes.push_back({p + r * worldOffset, r * glm::angleAxis(glm::radians(yawDegrees), Vec3(0, 1, 0)),
+                             barSize, m.color});
     };
     place({0, 0, -bar * 0.5f}, 0.0f, {bar, size.y, size.z - bar});
     for (float side : {-1.0f, 1.0f})
@@ -54,31 +75,32 @@ Color Brighten(Color c, float amount) {
 
 // Components are matched by their exact type: a frame walks thousands of them, and a chain
 // of dynamic_casts per component cost more than all the rest of building the list.
-void AddWorld(const Component& c, const Highlight* highlight, DrawList& out) {
+void AddWorld(const Component& c, const Highlight* highlight, const Drawn& at, DrawList& out) {
     const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
     if (type == typeid(MeshRenderer)) {
         const auto& m = static_cast<const MeshRenderer&>(c);
         switch (m.kind()) {
-            case MeshRenderer::Kind::Sphere:
+            case MeshRenderer::Kind::Sphere: {
+                const Vec3 p = at.Position(t);
                 if (highlight == nullptr) {
-                    out.spheres.push_back({t.position(), m.worldRadius(), m.color});
+                    out.spheres.push_back({p, m.worldRadius(), m.color});
                     break;
                 }
-                out.spheres.push_back({t.position(), m.worldRadius(),
-                                       Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
+                out.spheres.push_back(
+                    {p, m.worldRadius(), Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
                 if (highlight->glowWidth > 0.0f)
-                    out.glows.push_back(
-                        {t.position(), m.worldRadius() + highlight->glowWidth, highlight->glowColor});
+                    out.glows.push_back({p, m.worldRadius() + highlight->glowWidth, highlight->glowColor});
                 break;
+            }
             case MeshRenderer::Kind::Box:
-                out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color});
+                out.boxes.push_back({at.Position(t), at.Rotation(t), m.worldSize(), m.color});
                 break;
             case MeshRenderer::Kind::Grid:
-                out.boxes.push_back({t.position(), t.rotation(), m.worldSize(), m.color, kGridSpacing});
+                out.boxes.push_back({at.Position(t), at.Rotation(t), m.worldSize(), m.color, kGridSpacing});
                 break;
             case MeshRenderer::Kind::Arrow:
-                AddArrow(t, m, out);
+                AddArrow(t, m, at, out);
                 break;
             case MeshRenderer::Kind::Unknown:
                 break;
@@ -88,7 +110,7 @@ void AddWorld(const Component& c, const Highlight* highlight, DrawList& out) {
             out.spheres.push_back({q.position, q.size * 0.5f, q.color});
     } else if (type == typeid(Label)) {
         const auto& l = static_cast<const Label&>(c);
-        out.worldTexts.push_back({t.position(), t.rotation(), l.fontSize * std::fabs(t.lossyScale().y),
+        out.worldTexts.push_back({at.Position(t), at.Rotation(t), l.fontSize * std::fabs(t.lossyScale().y),
                                   l.plainText(), l.displayColor()});
     }
 }
@@ -139,7 +161,8 @@ void AddUi(const Component& c, Vec2 screen, DrawList& out) {
     }
 }
 
-void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, DrawList& out) {
+void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, const Drawn& at,
+          DrawList& out) {
     if (!g.activeSelf()) return;
     for (const auto& c : g.components()) {
         const Component& component = *c;  // clang warns on typeid of a call's result
@@ -150,25 +173,27 @@ void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec
         if (underCanvas)
             AddUi(*c, screen, out);
         else
-            AddWorld(*c, highlight, out);
+            AddWorld(*c, highlight, at, out);
     }
-    for (const Transform* ch : g.transform().children()) Walk(*ch->gameObject(), underCanvas, highlight, screen, out);
+    for (const Transform* ch : g.transform().children())
+        Walk(*ch->gameObject(), underCanvas, highlight, screen, at, out);
 }
 
 }  // namespace
 
-void BuildDrawList(Engine& engine, DrawList& out) {
+void BuildDrawList(Engine& engine, DrawList& out, float alpha) {
     out.Clear();
     out.camera = CameraView{};
+    const Drawn at{std::clamp(alpha, 0.0f, 1.0f)};
     if (const Camera* cam = Camera::main(engine)) {
         const Transform& t = *cam->transform();
-        out.camera.position = t.position();
-        out.camera.rotation = t.rotation();
-        out.camera.verticalFovDegrees = cam->fieldOfView;
+        out.camera.position = at.Position(t);
+        out.camera.rotation = at.Rotation(t);
+        out.camera.verticalFovDegrees = cam->verticalFieldOfView();
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
-    for (const GameObject* root : engine.roots()) Walk(*root, false, nullptr, engine.screenSize, out);
+    for (const GameObject* root : engine.roots()) Walk(*root, false, nullptr, engine.screenSize, at, out);
 }
 
 }  // namespace coil

@@ -99,7 +99,7 @@ int32_t Units(float axis) { return static_cast<int32_t>(axis / kAxisGrid); }
 
 // One record of the step stream: `skip` frames repeating `last`, then, when `has`, one frame
 // with the record's changes applied to `last`.
-bool ReadRecord(Reader& r, StepInput& last, uint32_t& skip, bool& has) {
+bool ReadRecord(Reader& r, ReplayInput& last, uint32_t& skip, bool& has) {
     const uint8_t first = r.U8();
     if (!r.ok) return false;
     if (first >= kAbsolute) {
@@ -132,7 +132,7 @@ bool ReadRecord(Reader& r, StepInput& last, uint32_t& skip, bool& has) {
     const uint32_t flags = first;
     has = flags != 0;
     if ((flags & kSmallAxes) && (flags & kBigAxes)) return false;
-    StepInput next = last;
+    ReplayInput next = last;
     next.tapCount = 0;
     if (flags & (kSmallAxes | kBigAxes)) {
         int64_t dx = 0, dy = 0;
@@ -151,7 +151,7 @@ bool ReadRecord(Reader& r, StepInput& last, uint32_t& skip, bool& has) {
     }
     if (flags & kTaps) {
         const uint8_t count = r.U8();
-        if (!r.ok || count == 0 || count > StepInput::kMaxTaps) return false;
+        if (!r.ok || count == 0 || count > ReplayInput::kMaxTaps) return false;
         next.tapCount = count;
         for (uint8_t i = 0; i < count; ++i) {
             next.taps[i].x = r.F32();
@@ -274,7 +274,7 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
 
     // The inputs must describe exactly the recorded number of frames.
     Reader steps{reinterpret_cast<const unsigned char*>(out.steps.data()), out.steps.size()};
-    StepInput last{};
+    ReplayInput last{};
     uint64_t frames = 0;
     while (steps.at < steps.n) {
         uint32_t skip = 0;
@@ -293,7 +293,7 @@ ReplayRecorder::ReplayRecorder(const ReplayStart& start, uint32_t checkpointEver
     file_.checkpointEvery = checkpointEvery == 0 ? 1 : checkpointEvery;
 }
 
-void ReplayRecorder::Record(const StepInput& in) {
+void ReplayRecorder::Record(const ReplayInput& in) {
     ++file_.frames;
     const bool sameAxes = in.axes == last_.axes;
     const bool sameDt = Bits(in.dt) == Bits(last_.dt);
@@ -304,7 +304,7 @@ void ReplayRecorder::Record(const StepInput& in) {
     uint32_t flags = 0;
     const int32_t dx = Units(in.axes.x) - Units(last_.axes.x), dy = Units(in.axes.y) - Units(last_.axes.y);
     if (!sameAxes) flags |= (dx >= -8 && dx <= 7 && dy >= -8 && dy <= 7) ? kSmallAxes : kBigAxes;
-    const uint8_t taps = in.tapCount > StepInput::kMaxTaps ? StepInput::kMaxTaps : in.tapCount;
+    const uint8_t taps = in.tapCount > ReplayInput::kMaxTaps ? ReplayInput::kMaxTaps : in.tapCount;
     if (taps) flags |= kTaps;
     if (!sameDt) flags |= kDt;
     std::string& out = file_.steps;
@@ -361,7 +361,7 @@ std::string ReplayRecorder::Finish(uint64_t finalChecksum) {
 
 ReplayPlayer::ReplayPlayer(const ReplayFile& file) : file_(file) {}
 
-bool ReplayPlayer::Next(StepInput& in) {
+bool ReplayPlayer::Next(ReplayInput& in) {
     for (;;) {
         if (repeat_ > 0) {
             --repeat_;
@@ -379,7 +379,7 @@ bool ReplayPlayer::Next(StepInput& in) {
         }
         if (at_ >= file_.steps.size()) return false;
         Reader r{reinterpret_cast<const unsigned char*>(file_.steps.data()), file_.steps.size(), at_};
-        StepInput next = current_;
+        ReplayInput next = current_;
         uint32_t skip = 0;
         bool has = false;
         if (!ReadRecord(r, next, skip, has)) return false;  // DecodeReplay has checked the stream

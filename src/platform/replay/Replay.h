@@ -20,7 +20,7 @@
 namespace coil {
 
 // One engine frame of the player's input.
-struct StepInput {
+struct ReplayInput {
     static constexpr std::size_t kMaxTaps = 8;
     Vec2 axes{0.0f};  // the joystick's axes as the game reads them, on the kAxisGrid
     float dt = 0.0f;  // the frame's real time
@@ -70,7 +70,7 @@ class ReplayRecorder {
   public:
     explicit ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery = 50);
     // Before the frame runs; taps beyond kMaxTaps are not in the input.
-    void Record(const StepInput& input);
+    void Record(const ReplayInput& input);
     // Whether the frame just recorded ends on a checkpoint: then AfterFrame wants its checksum.
     bool CheckpointDue() const { return file_.frames % file_.checkpointEvery == 0; }
     // After the frame ran, with the position checksum.
@@ -84,7 +84,7 @@ class ReplayRecorder {
     void Flush();
 
     ReplayFile file_;
-    StepInput last_{};
+    ReplayInput last_{};
     uint32_t unchanged_ = 0;  // frames since the last record that repeat the one before
 };
 
@@ -92,7 +92,7 @@ class ReplayPlayer {
   public:
     explicit ReplayPlayer(const ReplayFile& file);
     // The next frame's input; false when the record has ended.
-    bool Next(StepInput& input);
+    bool Next(ReplayInput& input);
     // Whether the frame just played ends on a checkpoint, to be checked with Check.
     bool CheckpointDue() const { return frame_ > 0 && frame_ % file_.checkpointEvery == 0; }
     // After the frame ran: false when the checksum differs from the record's at this frame.
@@ -108,8 +108,8 @@ class ReplayPlayer {
     uint32_t frame_ = 0;
     uint32_t repeat_ = 0;  // frames still to repeat current_
     bool hasPending_ = false;
-    StepInput current_{};
-    StepInput pending_{};
+    ReplayInput current_{};
+    ReplayInput pending_{};
 };
 
 }  // namespace coil

@@ -147,11 +147,12 @@ bool SdlWindow::Create(const WindowOptions& options, std::string& error) {
                 std::to_string(options.height);
         return false;
     }
-    // A driver named in SDL_VIDEODRIVER still wins over this list.
-    if (options.needsDisplay)
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str(), SDL_HINT_DEFAULT);
+    // A driver named in SDL_VIDEODRIVER still wins over this list. The tools may fall back to
+    // a driver that shows nothing, after every visible one.
+    const std::string drivers = options.needsDisplay ? VisibleDrivers() : VisibleDrivers() + ",offscreen";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     const int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (options.needsDisplay) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (initialized != 0) {
         error = "no display: set DISPLAY or use --headless (SDL: " + SdlError() + ")";
         return false;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gl/Renderer.h"
-#include "platform/sdl/WindowEvents.h"
+#include "platform/host/WindowEvents.h"
 
 struct SDL_Window;
 struct _SDL_GameController;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/Utf8.h"
+
 // The window back end holds stb's shared implementation; the core keeps a private copy for
 // measuring, so a headless build needs no renderer.
 #pragma GCC diagnostic push
@@ -28,32 +30,6 @@ namespace {
 
 constexpr uint32_t kMeasured = 0x250;  // Latin scripts; names and tips stay within them
 constexpr int kAsciiFirst = 32, kAsciiLast = 126, kAsciiCount = kAsciiLast - kAsciiFirst + 1;
-
-// One UTF-8 sequence at text[pos]; malformed bytes read as U+FFFD, as the renderer reads them.
-uint32_t Next(std::string_view text, size_t& pos) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(pos++);
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    uint32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(pos++) & 0x3F);
-    }
-    return cp;
-}
 
 }  // namespace
 
@@ -91,7 +67,7 @@ float TextMetrics::LineWidth(std::string_view line) const {
     float pen = 0.0f;
     int previous = -1;
     for (size_t pos = 0; pos < line.size();) {
-        const uint32_t cp = Next(line, pos);
+        const uint32_t cp = NextCodepoint(line, pos);
         if (advance_.empty()) {
             pen += 0.5f;
             continue;

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/gl/Renderer.h"
-#include "platform/sdl/WindowEvents.h"
+#include "platform/host/WindowEvents.h"
 
 namespace coil {
 

@@ -1,0 +1,116 @@
+#pragma once
+// The one host loop every way of running the game shares: the desktop window, the browser
+// page, headless runs, the screenshot and bench tools and the soak. Back ends only turn their
+// events into WindowEvents and present what BuildFrame lists.
+//
+// Time: the host adds up real time and runs the engine in whole steps of the game data's
+// fixedDeltaTime, one engine frame per step (a few at most per displayed frame; long gaps are
+// dropped), so a seed and a steering give the same game on every display and in headless
+// runs. What falls between steps is drawn by interpolating the last two steps' poses.
+//
+// Input: pointer events wait in a queue and, with the key and pad axes, reach the game once
+// per engine frame, just before it, as a StepInput. That is the seam for recording and
+// playing back a run: `onStep` sees each step's input as the game will get it, and a
+// `substitute` may replace it (a recorded run), pointers and axes alike. While the game is
+// halted (paused, settings open) pointers go straight to the host's own controls and are not
+// part of any step.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/host/StepClock.h"
+#include "platform/host/WindowEvents.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/PauseControl.h"
+#include "platform/ui/PointerRouter.h"
+#include "platform/ui/UiLayout.h"
+
+namespace coil {
+
+class Engine;
+class Session;
+class SettingsScreen;
+struct SettingsValues;
+
+struct StepPointer {
+    PointerChange change = PointerChange::Down;
+    Vec2 point{0.0f};  // UI points from the bottom-left, as engine.screenSize
+    bool touch = false;
+    int64_t id = 0;
+    bool operator==(const StepPointer&) const = default;
+};
+
+// What the player did that one engine frame gets.
+struct StepInput {
+    Vec2 keyAxes{0.0f};                 // arrows / WASD, each -1, 0 or 1
+    Vec2 padAxes{0.0f};                 // a pad's left stick after its dead zone
+    std::vector<StepPointer> pointers;  // in arrival order
+    Vec2 screen{0.0f};                  // the UI's logical size the points are in
+    bool operator==(const StepInput&) const = default;
+};
+
+class HostDriver {
+  public:
+    explicit HostDriver(Session& session);
+    ~HostDriver();
+    HostDriver(const HostDriver&) = delete;
+    HostDriver& operator=(const HostDriver&) = delete;
+
+    // Called now and after every change on the settings screen; the driver itself applies
+    // what belongs to the game (the stick's side), the back end the rest (haptics, sound, cap).
+    void OnSettings(std::function<void(const SettingsValues&)> apply);
+
+    // Fits the UI to the screen: scale, logical size and safe area for the game's canvas.
+    const UiLayout& Fit(const ScreenMetrics& screen, const UiFloors& floors);
+    const UiLayout& ui() const { return ui_; }
+
+    // One poll's events: pause on focus loss or background, back, and the input for the next step.
+    void Handle(const WindowEvents& events);
+    // Real seconds since the last displayed frame: runs the steps that are due; returns how many.
+    int Advance(double realSeconds);
+    // One engine frame now, whatever the clock says (headless runs and the tools).
+    // False when the game is halted and no frame ran.
+    bool Step();
+    // Runs just before each engine frame, after the step's input went in (autopilot, test aids).
+    std::function<void()> beforeFrame;
+
+    // The seam for recording and playback (see the top of this file).
+    std::function<void(const StepInput&, uint64_t step)> onStep;
+    std::function<void(StepInput&, uint64_t step)> substitute;
+    // Inputs handed over so far; the number passed with each (a tap may pause the game
+    // before its frame, and the next input then carries the next number).
+    uint64_t steps() const { return stepCount_; }
+
+    // The draw list of what is on screen now, in drawable pixels. `interpolate` false draws
+    // the last step's poses (pictures of a given moment).
+    void BuildFrame(DrawList& list, bool interpolate = true) const;
+    // Share of a step since the last one, [0, 1): how far drawing has got towards the next.
+    float Alpha() const { return clock_.Alpha(); }
+
+    // The game is halted: paused, unfocused, in the background or under the settings screen.
+    bool Halted() const;
+    // Where every snake's parts are, bit for bit: equal for equal play on any build.
+    static uint64_t PositionChecksum();
+
+    Engine& engine() { return engine_; }
+    PointerRouter& router() { return router_; }
+    PauseControl& pause() { return pause_; }
+    SettingsScreen& settingsScreen() { return *settings_; }
+
+  private:
+    void Deliver(const StepInput& input);
+
+    Engine& engine_;
+    PointerRouter router_;
+    PauseControl pause_;
+    std::unique_ptr<SettingsScreen> settings_;  // in front of pause_
+    std::function<void(const SettingsValues&)> apply_;
+    StepClock clock_;
+    UiLayout ui_;
+    StepInput pending_;
+    uint64_t stepCount_ = 0;
+};
+
+}  // namespace coil

@@ -1,0 +1,112 @@
+// The host loop on the real game: every engine frame is one of the data's fixed steps whatever
+// the display's rate; pause, focus loss and the tutorial's stopped time behave as they always
+// have; and the player's input reaches the game once per step, where a recording can see it
+// and a playback can stand in for it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/HostDriver.h"
+#include "app/Session.h"
+#include "settings/TestFolder.h"
+
+namespace coil {
+namespace {
+
+class HostDriverTest : public ::testing::Test {
+  protected:
+    HostDriverTest() : session(Options{}, folder.Path()), host(session) {
+        ScreenMetrics screen;
+        screen.pixels = {1440, 2560};  // twice the authored UI: the game gets UI points
+        host.Fit(screen, UiFloors::DesktopWindow());
+    }
+    Engine& engine() { return session.engine(); }
+    long FixedSteps() { return static_cast<long>(engine().time().fixedStepCount); }
+    long Frames() { return static_cast<long>(engine().time().frameCount); }
+
+    testing::TestFolder folder;
+    Session session;
+    HostDriver host;
+};
+
+TEST_F(HostDriverTest, EveryDisplayRateRunsTheDataStep) {
+    const float step = engine().time().fixedDeltaTime;
+    for (const double hz : {30.0, 60.0, 120.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        const long steps = FixedSteps(), frames = Frames();
+        int ran = 0;
+        for (int i = 0; i < static_cast<int>(hz); ++i) ran += host.Advance(1.0 / hz);  // one second
+        EXPECT_NEAR(ran, 1.0 / step, 1.0);
+        EXPECT_EQ(FixedSteps() - steps, ran);  // one fixed step per engine frame
+        EXPECT_EQ(Frames() - frames, ran);
+        EXPECT_EQ(engine().time().fixedDeltaTime, step);
+    }
+}
+
+TEST_F(HostDriverTest, PauseFocusLossAndStoppedTimeBehaveAsBefore) {
+    host.Advance(0.06);
+    WindowEvents ev;
+    ev.focusLost = true;
+    host.Handle(ev);
+    EXPECT_TRUE(host.Halted());
+    EXPECT_EQ(host.pause().reason(), PauseControl::Reason::FocusLost);
+    const long steps = FixedSteps(), frames = Frames();
+    EXPECT_EQ(host.Advance(1.0), 0);
+    EXPECT_FALSE(host.Step());
+    EXPECT_EQ(FixedSteps(), steps);  // paused: no frame at all, as before
+    EXPECT_EQ(Frames(), frames);
+
+    host.pause().Resume();
+    EXPECT_FALSE(host.Halted());
+    EXPECT_EQ(host.Advance(0.01), 0);  // the time away is not caught up
+    EXPECT_EQ(host.Advance(0.01), 1);
+    EXPECT_EQ(FixedSteps(), steps + 1);
+
+    // The tutorial's time scale 0: frames still run (Update does), fixed steps do not.
+    engine().time().timeScale = 0.0f;
+    const long still = FixedSteps(), before = Frames();
+    EXPECT_EQ(host.Advance(0.061), 3);
+    EXPECT_EQ(Frames(), before + 3);
+    EXPECT_EQ(FixedSteps(), still);
+    engine().time().timeScale = 1.0f;
+}
+
+TEST_F(HostDriverTest, InputReachesTheGameOncePerStepAndCanBeReplaced) {
+    std::vector<StepInput> seen;
+    std::vector<uint64_t> numbers;
+    host.onStep = [&](const StepInput& in, uint64_t n) {
+        seen.push_back(in);
+        numbers.push_back(n);
+    };
+    WindowEvents ev;
+    ev.pointers.push_back({PointerPhase::Down, {200, 300}, 1, true});
+    ev.pointers.push_back({PointerPhase::Move, {240, 300}, 1, true});
+    ev.keyAxes = {1, 0};
+    host.Handle(ev);
+    EXPECT_EQ(host.Advance(0.005), 0);
+    EXPECT_TRUE(seen.empty());  // nothing reaches the game between steps
+    EXPECT_EQ(host.Advance(0.04), 2);
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen[0].pointers.size(), 2u);
+    EXPECT_EQ(seen[0].pointers[0].point, Vec2(100, 150));  // drawable pixels to UI points
+    EXPECT_EQ(seen[0].pointers[1].change, PointerChange::Move);
+    EXPECT_EQ(seen[0].screen, host.ui().logical);
+    EXPECT_TRUE(seen[1].pointers.empty());
+    EXPECT_EQ(seen[1].keyAxes, Vec2(1, 0));  // a held key stays held
+    EXPECT_EQ(numbers, (std::vector<uint64_t>{0, 1}));
+
+    // Playback: what the substitute gives is what the step gets, whatever the player does.
+    host.substitute = [](StepInput& in, uint64_t) {
+        in.pointers.clear();
+        in.keyAxes = {0, -1};
+    };
+    ev.keyAxes = {-1, 0};
+    host.Handle(ev);
+    host.Step();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[2].pointers.empty());
+    EXPECT_EQ(seen[2].keyAxes, Vec2(0, -1));
+}
+
+}  // namespace
+}  // namespace coil
