@@ -145,6 +145,9 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
         // Seeded play one fixed step per frame, steered by the autopilot.
         Autopilot pilot(engine);
         pilot.tapRetry = o.benchFrames > 0;
+        // Recorded as headless runs are (the record snaps the stick), so a seed plays the same;
+        // the tools keep no file.
+        RunRecorder recorder(engine, StartOf(o, session));
         Clock::time_point t0;  // the engine's frame alone: the autopilot is no part of the game's cost
         host.beforeFrame = [&] {
             pilot.BeforeFrame();

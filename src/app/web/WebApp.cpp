@@ -198,8 +198,8 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
         };
     }
     FitUi();
-    if (options_.benchFrames == 0 && options.replay.empty())
-        recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
+    // The bench is recorded too (the record snaps the stick), so it plays the native match.
+    if (options.replay.empty()) recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
     return true;
 }
 
