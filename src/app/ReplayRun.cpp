@@ -38,7 +38,9 @@ long RunNumber(const std::string& name) {
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return -1;
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
     return std::stol(digits);
 }
 
@@ -49,7 +51,8 @@ ReplayStart StartOf(const Options& o, Session& session) {
     s.seed = o.seed;
     std::string bytes;
     // The game data loaded a moment ago from the same file; its bytes say which data it was.
-    if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0) s.dataHash = Fnv1a(bytes.data(), bytes.size());
+    if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0)
+        s.dataHash = Fnv1a(bytes.data(), bytes.size());
     s.screen = session.engine().screenSize;
     s.fixedStep = session.engine().time().fixedDeltaTime;
     s.safe = session.engine().safeInsets;
@@ -220,7 +223,8 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
         return PlayResult::Diverged;
     }
     if (!ApplyStep(engine, in)) {
-        std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n", player.frame());
+        std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n",
+                    player.frame());
         return PlayResult::Diverged;
     }
     engine.Frame(in.dt);

@@ -17,11 +17,11 @@
 #include "hud/DeathScreen.h"
 #include "hud/WatchButton.h"
 #include "match/Player.h"
+#include "platform/replay/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "snake/Snake.h"
-#include "platform/replay/Replay.h"
 #include "settings/TestFolder.h"
+#include "snake/Snake.h"
 #include "support/ChildProcess.h"
 
 namespace coil {
@@ -62,7 +62,7 @@ ReplayInput Axes(float x, float y, float dt = 0.02f) {
 
 TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
     std::vector<ReplayInput> frames;
-    frames.push_back(Axes(0, 0));                       // first frame: the frame time
+    frames.push_back(Axes(0, 0));                              // first frame: the frame time
     for (int i = 0; i < 5; ++i) frames.push_back(Axes(0, 0));  // unchanged: a run
     frames.push_back(Axes(2 * kAxisGrid, -3 * kAxisGrid));     // a nudge
     frames.push_back(Axes(0.2f, -0.1f));                       // a medium move
@@ -73,7 +73,7 @@ TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
     tap.taps[0] = {360.5f, 640.25f};
     tap.taps[1] = {1.0f, 2.0f};
     frames.push_back(tap);
-    frames.push_back(Axes(0.5f, 0.5f, 1.0f / 60));  // the frame time changes
+    frames.push_back(Axes(0.5f, 0.5f, 1.0f / 60));                               // the frame time changes
     for (int i = 0; i < 40; ++i) frames.push_back(Axes(0.5f, 0.5f, 1.0f / 60));  // ends on a run
 
     ReplayStart start;
@@ -188,7 +188,8 @@ const FileCase kFileCases[] = {
          return b;
      },
      2, "damaged (checksum mismatch)"},
-    {"Foreign", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); }, 2, "not a replay file"},
+    {"Foreign", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); }, 2,
+     "not a replay file"},
     {"NewerVersion",
      [](std::string b) {
          b[8] = static_cast<char>(kReplayVersion + 1);
@@ -268,7 +269,8 @@ TEST(WatchButton, OnTheEndScreenAsksTheHostAndLeavesTheRunAlone) {
     EXPECT_TRUE(watch->Tap());
     EXPECT_EQ(engine.hostRequest, WatchButton::kRequest);
     engine.Frame(dt);
-    EXPECT_NE(engine.FindObjectOfType<DeathScreen>(), nullptr) << "the game itself does nothing with the request";
+    EXPECT_NE(engine.FindObjectOfType<DeathScreen>(), nullptr)
+        << "the game itself does nothing with the request";
 }
 
 }  // namespace

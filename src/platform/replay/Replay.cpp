@@ -49,8 +49,12 @@ void PutVarint(std::string& out, uint64_t v) {
     }
     out.push_back(static_cast<char>(v));
 }
-uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
-int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+uint64_t ZigZag(int64_t v) {
+    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+int64_t UnZigZag(uint64_t v) {
+    return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
 
 // Reads from a bounded span; every read checks what is left first.
 struct Reader {
@@ -95,7 +99,9 @@ struct Reader {
     float F32() { return FromBits(U32()); }
 };
 
-int32_t Units(float axis) { return static_cast<int32_t>(axis / kAxisGrid); }
+int32_t Units(float axis) {
+    return static_cast<int32_t>(axis / kAxisGrid);
+}
 
 // One record of the step stream: `skip` frames repeating `last`, then, when `has`, one frame
 // with the record's changes applied to `last`.
@@ -228,11 +234,12 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     if (!h.ok) return "truncated (the header is cut short)";
     const uint32_t version = versionWord & 0xFFFF;
     if (version > kReplayVersion)
-        return "made by a newer version of the game (replay format " + std::to_string(version) + ", this one reads " +
-               std::to_string(kReplayVersion) + ")";
+        return "made by a newer version of the game (replay format " + std::to_string(version) +
+               ", this one reads " + std::to_string(kReplayVersion) + ")";
     if (version == 0 || (versionWord >> 16) != 0) return "damaged (bad version field)";
     const std::size_t have = bytes.size() - kHeaderBytes;
-    if (have < length) return "truncated (" + std::to_string(have) + " of " + std::to_string(length) + " bytes)";
+    if (have < length)
+        return "truncated (" + std::to_string(have) + " of " + std::to_string(length) + " bytes)";
     if (have > length) return "damaged (" + std::to_string(have - length) + " bytes past its end)";
     if (Fnv1a(bytes.data() + kHeaderBytes, length) != sum) return "damaged (checksum mismatch)";
 
@@ -243,7 +250,8 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     out.start.screen.x = r.F32();  // one read per statement: argument order is unspecified
     out.start.screen.y = r.F32();
     out.start.fixedStep = r.F32();
-    for (float* v : {&out.start.safe.left, &out.start.safe.bottom, &out.start.safe.right, &out.start.safe.top})
+    for (float* v :
+         {&out.start.safe.left, &out.start.safe.bottom, &out.start.safe.right, &out.start.safe.top})
         *v = r.F32();
     out.start.snakes = static_cast<int32_t>(r.U32());
     out.start.food = static_cast<int32_t>(r.U32());
@@ -259,8 +267,10 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
         return "damaged (screen size out of range)";
     for (float v : {out.start.safe.left, out.start.safe.bottom, out.start.safe.right, out.start.safe.top})
         if (!(v >= 0 && v <= 16384)) return "damaged (safe area out of range)";
-    if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f)) return "damaged (fixed step out of range)";
-    if (out.checkpointEvery == 0 || out.frames > kMaxReplayFrames) return "damaged (frame counts out of range)";
+    if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f))
+        return "damaged (fixed step out of range)";
+    if (out.checkpointEvery == 0 || out.frames > kMaxReplayFrames)
+        return "damaged (frame counts out of range)";
     if (!r.Need(stepBytes)) return "damaged (the inputs run past the end)";
     out.steps.assign(bytes.data() + kHeaderBytes + r.at, stepBytes);
     r.at += stepBytes;
@@ -279,7 +289,8 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     while (steps.at < steps.n) {
         uint32_t skip = 0;
         bool has = false;
-        if (!ReadRecord(steps, last, skip, has)) return "damaged (bad input at frame " + std::to_string(frames) + ")";
+        if (!ReadRecord(steps, last, skip, has))
+            return "damaged (bad input at frame " + std::to_string(frames) + ")";
         frames += skip + (has ? 1 : 0);
         if (frames > out.frames) return "damaged (more inputs than frames)";
     }
@@ -310,7 +321,8 @@ void ReplayRecorder::Record(const ReplayInput& in) {
     std::string& out = file_.steps;
     if ((flags & ~(kSmallAxes | kBigAxes)) == 0 && unchanged_ == 0) {
         if (dx >= -4 && dx <= 3 && dy >= -4 && dy <= 3) {
-            out.push_back(static_cast<char>(kTiny | static_cast<uint32_t>((dx + 4) << 3) | static_cast<uint32_t>(dy + 4)));
+            out.push_back(static_cast<char>(kTiny | static_cast<uint32_t>((dx + 4) << 3) |
+                                            static_cast<uint32_t>(dy + 4)));
         } else if (dx >= -64 && dx <= 63 && dy >= -64 && dy <= 63) {
             const uint32_t bits = (static_cast<uint32_t>(dx + 64) << 7) | static_cast<uint32_t>(dy + 64);
             out.push_back(static_cast<char>(kMedium | (bits >> 8)));
@@ -322,7 +334,8 @@ void ReplayRecorder::Record(const ReplayInput& in) {
             out.push_back(static_cast<char>((bits >> 8) & 0xFF));
             out.push_back(static_cast<char>(bits & 0xFF));
         }
-        last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid, static_cast<float>(Units(in.axes.y)) * kAxisGrid);
+        last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid,
+                          static_cast<float>(Units(in.axes.y)) * kAxisGrid);
         return;
     }
     out.push_back(static_cast<char>(flags));
@@ -341,7 +354,8 @@ void ReplayRecorder::Record(const ReplayInput& in) {
         }
     }
     if (flags & kDt) PutU32(out, Bits(in.dt));
-    last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid, static_cast<float>(Units(in.axes.y)) * kAxisGrid);
+    last_.axes = Vec2(static_cast<float>(Units(in.axes.x)) * kAxisGrid,
+                      static_cast<float>(Units(in.axes.y)) * kAxisGrid);
     last_.dt = in.dt;
 }
 

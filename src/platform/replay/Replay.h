@@ -31,12 +31,12 @@ struct ReplayInput {
 // What the run starts from.
 struct ReplayStart {
     uint64_t seed = 1;
-    uint64_t dataHash = 0;  // FNV-1a of the game data's bytes
-    Vec2 screen{0.0f};      // logical UI size
+    uint64_t dataHash = 0;    // FNV-1a of the game data's bytes
+    Vec2 screen{0.0f};        // logical UI size
     float fixedStep = 0.02f;  // the engine's fixed step through the run
     ScreenInsets safe;        // the safe area's insets in UI pixels
-    int32_t snakes = -1;    // bots asked for on the command line; -1 none
-    int32_t food = -1;      // stock food asked for; -1 none
+    int32_t snakes = -1;      // bots asked for on the command line; -1 none
+    int32_t food = -1;        // stock food asked for; -1 none
     int32_t reachedScore = 0;
     int32_t tutorialCompleted = 0;
 };
@@ -45,9 +45,9 @@ struct ReplayFile {
     ReplayStart start;
     uint32_t checkpointEvery = 50;  // frames between checkpoints
     uint32_t frames = 0;
-    int32_t bestLength = 0;               // the player's best length in the run
-    std::string steps;                    // encoded inputs
-    std::vector<uint64_t> checkpoints;    // after frame k * checkpointEvery (k >= 1)
+    int32_t bestLength = 0;             // the player's best length in the run
+    std::string steps;                  // encoded inputs
+    std::vector<uint64_t> checkpoints;  // after frame k * checkpointEvery (k >= 1)
     uint64_t finalChecksum = 0;
 };
 
