@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/HostDriver.h"
+#include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/Soak.h"
 #include "app/Survival.h"
@@ -111,6 +112,7 @@ struct RunWatch {
 }  // namespace
 
 int RunHeadless(const Options& o) {
+    if (!o.replay.empty()) return RunReplayHeadless(o);
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
     std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
@@ -162,6 +164,7 @@ int RunHeadless(const Options& o) {
         watch.Observe();
     };
 
+    RunRecorder recorder(engine, StartOf(o, session));
     int bestLength = 0;
     const float dt = engine.time().fixedDeltaTime;
     long frame = 0;
@@ -208,6 +211,13 @@ int RunHeadless(const Options& o) {
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
     std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
+    if (tempDir.empty()) {
+        std::string why;
+        if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))
+            std::printf("replay: %s\n", saved->c_str());
+        else
+            std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", why.c_str());
+    }
     if (o.untilDeath) {
         // One line for the survival table to read.
         const float end = run.diedAt >= 0 ? run.diedAt : engine.time().time;

@@ -72,6 +72,8 @@ std::string Usage() {
            "                         parallel over the cores, each capped at --seconds (default 300)\n"
            "  --tutorial             headless: play the tutorial from a fresh data folder\n"
            "  --soak                 headless: play match after match, checking every fixed step\n"
+           "  --replay FILE          play a recorded run back (from the data folder's replays/); with\n"
+           "                         --headless, print the summary; exit 4 where it leaves the record\n"
            "  --data FILE            game data file (default: the installed assets/game.json)\n"
            "  --data-dir DIR         folder of the settings file (default: the per-user data folder)\n"
            "  --workers N            worker threads for the bots' search (0 = all cores); with --survival,\n"
@@ -160,6 +162,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.dataFile)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--after") {

@@ -30,6 +30,7 @@ struct Options {
     bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
     bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
     int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
+    std::string replay;          // a recorded run to play back
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/HostDriver.h"
+#include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
+#include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -60,9 +62,36 @@ double Percentile(std::vector<double> v, double q) {
     return v[i];
 }
 
-}  // namespace
+// Plays a recorded run in the window, one recorded frame per displayed frame; 0 when it ends
+// on the record (or the window is closed: then `closed`), 4 when it leaves it.
+int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& closed) {
+    DrawList list;
+    ReplayPlayer player(setup.replay);
+    WindowEvents ev;
+    while (window.PollEvents(ev)) {
+        const PlayResult result = PlayFrame(host.engine(), player);
+        if (result == PlayResult::Diverged) return 4;
+        if (result == PlayResult::Ended) {
+            std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player.frame());
+            return 0;
+        }
+        const glm::ivec2 drawable = window.DrawableSize();
+        host.BuildFrame(list, false);
+        window.Renderer().Render(list, drawable.x, drawable.y);
+        window.SwapBuffers();
+    }
+    closed = true;
+    return 0;
+}
 
-int RunWindow(const Options& o) {
+// One window and one session: play, a tool, or a replay. Play left through the end screen's
+// Watch sets `watch` to the saved run; closing the window sets `closed`.
+int RunSession(const Options& given, std::filesystem::path& watch, bool& closed) {
+    // A replay opens at its own screen with its own start; a bad file needs no window.
+    ReplaySetup replay;
+    if (!given.replay.empty())
+        if (const int code = PrepareReplay(given, replay)) return code;
+    const Options& o = given.replay.empty() ? given : replay.options;
     const bool screenshot = !o.screenshot.empty();
     const bool tool = screenshot || o.benchFrames > 0;
     std::string why;
@@ -72,7 +101,7 @@ int RunWindow(const Options& o) {
     wo.height = o.height;
     wo.hidden = screenshot;
     wo.needsDisplay = !tool;        // only the tools may draw where nobody sees
-    wo.fitToDisplay = !screenshot;  // a picture has the size asked for, whatever the display
+    wo.fitToDisplay = !screenshot && o.replay.empty();  // a picture or a replay has its own size
     wo.vsync = o.benchFrames == 0;
     if (!window.Create(wo, why)) {
         std::fprintf(stderr, "coil: %s\n", why.c_str());
@@ -80,8 +109,9 @@ int RunWindow(const Options& o) {
         return 3;
     }
 
-    const std::filesystem::path dataDir =
-        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    const std::filesystem::path dataDir = !o.replay.empty() ? replay.dataDir
+                                          : o.dataDir.empty() ? Settings::DefaultDataDir()
+                                                              : std::filesystem::path(o.dataDir);
     OpenAlAudio audio;  // outlives the session's engine, which points at it
     Session session(o, dataDir);
     Engine& engine = session.engine();
@@ -107,10 +137,17 @@ int RunWindow(const Options& o) {
     glm::ivec2 drawable = window.DrawableSize();
     host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
 
+    if (!o.replay.empty()) {
+        if (const int code = StartPlayback(replay, session)) return code;
+        return PlayInWindow(window, host, replay, closed);
+    }
     if (tool) {
         // Seeded play one fixed step per frame, steered by the autopilot.
         Autopilot pilot(engine);
         pilot.tapRetry = o.benchFrames > 0;
+        // Recorded as headless runs are (the record snaps the stick), so a seed plays the same;
+        // the tools keep no file.
+        RunRecorder recorder(engine, StartOf(o, session));
         Clock::time_point t0;  // the engine's frame alone: the autopilot is no part of the game's cost
         host.beforeFrame = [&] {
             pilot.BeforeFrame();
@@ -167,6 +204,7 @@ int RunWindow(const Options& o) {
     }
 
     host.beforeFrame = [&] { killer.BeforeFrame(engine); };
+    RunRecorder recorder(engine, StartOf(o, session));
     WindowEvents ev;
     auto previous = Clock::now();
     while (window.PollEvents(ev)) {
@@ -179,11 +217,38 @@ int RunWindow(const Options& o) {
         const auto now = Clock::now();
         host.Advance(std::chrono::duration<double>(now - previous).count());
         previous = now;
+        if (engine.hostRequest == WatchButton::kRequest) break;
         host.BuildFrame(list);
         window.Renderer().Render(list, drawable.x, drawable.y);
         window.SwapBuffers();
     }
+    closed = engine.hostRequest != WatchButton::kRequest;
+    engine.hostRequest.clear();
+    std::string unsaved;
+    if (const auto saved = SaveRun(dataDir, recorder.Finish(), unsaved))
+        watch = closed ? std::filesystem::path() : *saved;
+    else
+        std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", unsaved.c_str());
     return 0;
+}
+
+}  // namespace
+
+int RunWindow(const Options& o) {
+    // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
+    // since a scene's state is the process's.
+    std::filesystem::path watch;
+    bool closed = false;
+    int code = RunSession(o, watch, closed);
+    while (code == 0 && !closed && !watch.empty()) {
+        Options replay = o;
+        replay.replay = watch.string();
+        watch.clear();
+        code = RunSession(replay, watch, closed);
+        if (code == 4) code = 0;  // said in its line; the player goes on playing
+        if (code == 0 && !closed) code = RunSession(o, watch, closed);
+    }
+    return code;
 }
 
 }  // namespace coil

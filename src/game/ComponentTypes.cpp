@@ -15,6 +15,7 @@
 #include "hud/Name.h"
 #include "hud/PlayerRankRow.h"
 #include "hud/RetryButton.h"
+#include "hud/WatchButton.h"
 #include "hud/TapText.h"
 #include "hud/TutorialMaskLook.h"
 #include "match/FollowZoom.h"
@@ -96,6 +97,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<DeathScreen>();
     r.Register<EndScreenFacts>();
     r.Register<RetryButton>();
+    r.Register<WatchButton>();
     r.Register<MonoTutorial>();
     r.Register<Name>();
     r.Register<TapText>();

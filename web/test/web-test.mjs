@@ -226,7 +226,9 @@ function nativeFigure() {
   if (!fs.existsSync(binary)) return { note: `${binary} is absent: build it (scripts/build release coil) to compare` };
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "coil-web-test-"));
   try {
-    const run = ["--bench-frames", "600", "--seed", "1", "--data-dir", dataDir];
+    // The page's screen in its pixels: the tutorial waits for what the camera shows, so the
+    // shape counts, and drawing is timed on as many pixels.
+    const run = ["--bench-frames", "600", "--seed", "1", "--size", "1170x2532", "--data-dir", dataDir];
     const hasDisplay = Boolean(process.env.DISPLAY);
     const command = hasDisplay ? binary : "xvfb-run";
     const args = hasDisplay ? run : ["-a", "-s", "-screen 0 1280x1024x24", binary, ...run];

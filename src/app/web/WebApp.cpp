@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "app/HostDriver.h"
+#include "app/ReplayRun.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
+#include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
@@ -55,6 +57,24 @@ double Median(std::vector<double> v) {
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell measures
 // them from CSS env(safe-area-inset-*); zeros where the page gives none.
 // clang-format off
+// A link under the canvas that saves the watched run as a file.
+EM_JS(void, coil_offer_run, (const char* bytes, int size), {
+    const data = HEAPU8.slice(bytes, bytes + size);
+    const url = URL.createObjectURL(new Blob([data], {type: "application/octet-stream"}));
+    let link = document.getElementById("coil-run-download");
+    if (!link) {
+        link = document.createElement("a");
+        link.id = "coil-run-download";
+        link.textContent = "Save this run";
+        link.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:10;color:#cfd8ff;font:14px sans-serif";
+        document.body.appendChild(link);
+    } else if (link.href) {
+        URL.revokeObjectURL(link.href);
+    }
+    link.href = url;
+    link.download = "coil-run.coilrun";
+});
+
 EM_JS(void, coil_safe_insets, (float* out), {
     var v = (Module.coilSafeInsets && Module.coilSafeInsets()) || [0, 0, 0, 0];
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = Number(v[i]) || 0;
@@ -125,6 +145,8 @@ void WebApp::Tick(double nowMs) {
     }
     if (options_.benchFrames > 0)
         Bench();
+    else if (player_)
+        PlayWatched();
     else
         Play(nowMs);
     storage_.FlushIfChanged();
@@ -140,20 +162,29 @@ void WebApp::Start() {
         Fail(why);
         return;
     }
+    // Web Audio starts with the first tap; a page without it plays silent, with one line.
+    audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
+    if (!OpenSession(options_, folder)) return;
+    const glm::ivec2 drawable = window_.DrawableSize();
+    coil_show_status("");
+    std::printf("coil: playing in the browser, %dx%d pixels, %d job worker%s, settings %s\n", drawable.x,
+                drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s",
+                storage_.Persistent() ? "kept in IndexedDB" : "in memory only");
+}
+
+bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     try {
-        session_ = std::make_unique<Session>(options_, folder);
+        session_ = std::make_unique<Session>(options, folder);
     } catch (const ContentError& e) {
         Fail(std::string("bad game data: ") + e.what());
-        return;
+        return false;
     } catch (const std::exception& e) {
         Fail(e.what());
-        return;
+        return false;
     }
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
-    // Web Audio starts with the first tap; a page without it plays silent, with one line.
-    audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     engine.audio = &audio_;
     host_ = std::make_unique<HostDriver>(*session_);
     // At start and at every change on the settings screen.
@@ -167,11 +198,66 @@ void WebApp::Start() {
         };
     }
     FitUi();
-    const glm::ivec2 drawable = window_.DrawableSize();
-    coil_show_status("");
-    std::printf("coil: playing in the browser, %dx%d pixels, %d job worker%s, settings %s\n", drawable.x,
-                drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s",
-                storage_.Persistent() ? "kept in IndexedDB" : "in memory only");
+    // The bench is recorded too (the record snaps the stick), so it plays the native match.
+    if (options.replay.empty()) recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
+    return true;
+}
+
+void WebApp::CloseSession() {
+    // Everything that points at the engine goes before it.
+    recorder_.reset();
+    player_.reset();
+    pilot_.reset();
+    host_.reset();
+    session_.reset();
+    lastMs_ = -1.0;
+}
+
+void WebApp::Watch() {
+    session_->engine().hostRequest.clear();
+    const std::string bytes = recorder_ ? recorder_->Finish() : std::string();
+    std::string why = "nothing was recorded";
+    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
+    const auto saved = bytes.empty() ? std::nullopt : SaveRun(folder, bytes, why);
+    if (!saved) {
+        std::fprintf(stderr, "coil: the run cannot be watched: %s\n", why.c_str());
+        return;
+    }
+    coil_offer_run(bytes.data(), static_cast<int>(bytes.size()));
+    storage_.FlushIfChanged();
+    CloseSession();
+    Options replay = options_;
+    replay.replay = saved->string();
+    watching_ = std::make_unique<ReplaySetup>();
+    if (PrepareReplay(replay, *watching_) != 0 || !OpenSession(watching_->options, watching_->dataDir.string()) ||
+        StartPlayback(*watching_, *session_) != 0) {
+        // Said in its line; the player goes on with a fresh game.
+        if (!Failed()) {
+            CloseSession();
+            watching_.reset();
+            OpenSession(options_, folder);
+        }
+        return;
+    }
+    player_ = std::make_unique<ReplayPlayer>(watching_->replay);
+}
+
+void WebApp::PlayWatched() {
+    WindowEvents ev;
+    window_.PollEvents(ev);  // taps belong to the record, not to the watcher
+    const PlayResult result = PlayFrame(session_->engine(), *player_);
+    if (result == PlayResult::Ran) {
+        host_->BuildFrame(list_, false);
+        if (window_.ContextLost()) return;
+        const glm::ivec2 drawable = window_.DrawableSize();
+        window_.Renderer().Render(list_, drawable.x, drawable.y);
+        return;
+    }
+    if (result == PlayResult::Ended)
+        std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player_->frame());
+    CloseSession();
+    watching_.reset();
+    OpenSession(options_, options_.dataDir.empty() ? kDataFolder : options_.dataDir);
 }
 
 void WebApp::ApplySettings(const SettingsValues& v) {
@@ -195,6 +281,10 @@ void WebApp::Play(double nowMs) {
     const double t0 = emscripten_get_now();
     const int steps = host_->Advance(dtMs / 1000.0);
     const double t1 = emscripten_get_now();
+    if (session_->engine().hostRequest == WatchButton::kRequest) {
+        Watch();
+        return;
+    }
     Draw();
     if (steps > 0) times_.Add((t1 - t0) / steps, emscripten_get_now() - t1);
 }

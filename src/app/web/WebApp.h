@@ -17,6 +17,9 @@ namespace coil {
 
 class Autopilot;
 class HostDriver;
+class ReplayPlayer;
+class RunRecorder;
+struct ReplaySetup;
 class Session;
 class SettingsScreen;
 struct SettingsValues;
@@ -57,6 +60,13 @@ class WebApp {
   private:
     void Start();
     void Play(double nowMs);
+    // The session and what hangs on its engine, for play or for watching a run.
+    bool OpenSession(const Options& options, const std::string& folder);
+    void CloseSession();
+    // The end screen's Watch: saves the run, offers it as a download and plays it back;
+    // a fresh game follows.
+    void Watch();
+    void PlayWatched();
     void Bench();
     void Draw();
     void FitUi();
@@ -70,6 +80,9 @@ class WebApp {
     OpenAlAudio audio_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<HostDriver> host_;
+    std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<ReplaySetup> watching_;
+    std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<Autopilot> pilot_;
     DrawList list_;
     int frameCap_ = 60;

@@ -89,6 +89,7 @@ void Engine::Log(const std::string& line) const {
 // ---------------------------------------------------------------------------------- frame
 
 void Engine::Frame(float realDeltaTime) {
+    if (beforeFrame) beforeFrame(realDeltaTime);
     Transform::BeginPoseFrame();
     if (pollInput) pollInput();
     RunPendingStarts();
@@ -136,6 +137,7 @@ void Engine::Frame(float realDeltaTime) {
         LoadSceneNow(name);
     }
     Transform::EndPoseFrame();
+    if (afterFrame) afterFrame();
 }
 
 void Engine::CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)()) {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/content/JsonText.h"
+#include "platform/settings/AtomicFile.h"
 
 namespace coil {
 
@@ -33,8 +34,6 @@ static_assert(sizeof(int) == 4, "settings values are stored as 32-bit integers")
 constexpr int kVersion = 1;
 // Far beyond any real settings file; keeps a stray huge file from being read into memory.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-// ReadFile's answer for a FIFO, device or socket at the file's name.
-constexpr int kNotRegular = -1;
 #ifndef __EMSCRIPTEN__
 // A save holds the folder's lock for milliseconds; past this another process is stuck.
 constexpr int kLockTries = 200;
@@ -69,64 +68,8 @@ fs::path FolderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Returns 0, kNotRegular or the errno of the failing read; ENOENT also when a folder on the way
-// is a file. Opened without blocking and without following a link: a FIFO named like the file
-// must not hang the start, and what is read is the file itself.
-int ReadFile(const fs::path& file, std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
-    struct stat info {};
-    int err = 0;
-    if (::fstat(fd, &info) != 0)
-        err = errno;
-    else if (S_ISDIR(info.st_mode))
-        err = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        err = kNotRegular;  // a pipe or device could block or never end
-    else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
-        err = EFBIG;
-    if (err) {
-        ::close(fd);
-        return err;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            return err;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxFileBytes) {
-            ::close(fd);
-            return EFBIG;
-        }
-    }
-    ::close(fd);
-    return 0;
-}
 
-int WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
 
-std::string ReadProblem(int err) {
-    if (err == kNotRegular) return "not a regular file";
-    if (err == ELOOP) return "a symbolic link, not the file itself";
-    return "cannot read it: " + ErrorText(err);
-}
 
 // A key from the file, for a message: cut short, so the message stays one line.
 std::string ShownKey(const std::string& key) {
@@ -273,9 +216,9 @@ void Settings::Load() {
     const FolderLock lock(FolderOf(file));
     RemoveStaleTemps();
     std::string bytes;
-    const int err = ReadFile(file, bytes);
+    const int err = ReadBoundedFile(file, kMaxFileBytes, bytes);
     if (err == ENOENT) return;
-    std::string problem = err ? ReadProblem(err) : Decode(bytes, values);
+    std::string problem = err ? ReadFileProblem(err) : Decode(bytes, values);
     if (problem.empty()) return;
     values.clear();
     MoveDamagedAside(problem);
@@ -283,10 +226,10 @@ void Settings::Load() {
 
 bool Settings::MergeFromFile() {
     std::string bytes;
-    const int err = ReadFile(file, bytes);
+    const int err = ReadBoundedFile(file, kMaxFileBytes, bytes);
     if (err == ENOENT) return true;
     std::map<std::string, int, std::less<>> stored;
-    const std::string problem = err ? ReadProblem(err) : Decode(bytes, stored);
+    const std::string problem = err ? ReadFileProblem(err) : Decode(bytes, stored);
     if (!problem.empty()) {
         // Damaged since we loaded it: kept aside like at the start, never overwritten.
         MoveDamagedAside(problem);
@@ -376,54 +319,11 @@ int Settings::Inject(SaveStep step) const {
 }
 
 std::string Settings::WriteAtomically(const std::string& bytes) const {
-    const fs::path folder = FolderOf(file);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return "cannot create folder " + Quoted(folder) + ": " + ec.message();
-
-    // A fresh name created exclusively and never through a link: whatever already stands at a
-    // name (a planted link, a leftover) is left alone and the next name is tried.
-    const std::string stem = ".tmp-" + std::to_string(::getpid()) + "-";
-    fs::path temp;
-    int fd = -1;
-    int openError = 0;
-    for (unsigned n = 0; n < 100 && fd < 0; ++n) {
-        temp = WithSuffix(file, stem + std::to_string(n));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        openError = fd < 0 ? errno : 0;
-        if (fd < 0 && openError != EEXIST) break;
-    }
-    if (fd < 0) return "cannot create " + Quoted(temp) + ": " + ErrorText(openError);
-    const auto fail = [&](const std::string& what, int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        return what + ": " + ErrorText(err);
-    };
-
-    int err = Inject(SaveStep::Write);
-    if (!err) err = WriteAll(fd, bytes);
-    if (err) return fail("cannot write " + Quoted(temp), err);
-    err = Inject(SaveStep::Sync);
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (err) return fail("cannot flush " + Quoted(temp), err);
-    err = ::close(fd) != 0 ? errno : 0;
-    fd = -1;
-    if (err) return fail("cannot close " + Quoted(temp), err);
-    err = Inject(SaveStep::Rename);
-    if (!err && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-    if (err) return fail("cannot replace " + Quoted(file), err);
-
-    // The rename itself lives in the folder; without this a power cut may undo it.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        const int openError = errno;
-        return "cannot open folder " + Quoted(folder) + ": " + ErrorText(openError);
-    }
-    err = ::fsync(dirFd) != 0 ? errno : 0;
-    ::close(dirFd);
-    // EINVAL: the file system cannot sync folders, which is all it can offer.
-    if (err && err != EINVAL) return "cannot flush folder " + Quoted(folder) + ": " + ErrorText(err);
-    return {};
+    return WriteFileAtomically(file, bytes, [this](AtomicWriteStep step) {
+        return Inject(step == AtomicWriteStep::Write  ? SaveStep::Write
+                      : step == AtomicWriteStep::Sync ? SaveStep::Sync
+                                                      : SaveStep::Rename);
+    });
 }
 
 }  // namespace coil

@@ -11,6 +11,10 @@ namespace coil {
 bool Button::Tap() {
     const std::string who = "Button " + gameObject()->name + ": ";
     GameObject* obj = target.get();
+    if (engine().buttonTapped) {
+        const UiRect* rect = gameObject()->GetComponent<UiRect>();
+        engine().buttonTapped(rect != nullptr ? rect->center() : Vec2(0.0f));
+    }
     if (obj == nullptr) {
         engine().Log(who + "no target object to run \"" + operation + "\" on");
         return false;

@@ -35,6 +35,8 @@ public:
     void PointerUp();
     // Clamped to the unit disc; ignored while a finger holds the stick (the finger wins).
     void SetAxes(Vec2 value);
+    // Sets the axes even under a finger: a run's record snaps them, and its playback sets them.
+    void ForceAxes(Vec2 value) { axes_ = value; }
 
     // The first active joystick of the scene, or null.
     static Joystick* Active(Engine& engine);

@@ -1,0 +1,42 @@
+// Recording a run costs the host one Record and one AfterFrame per fixed step. The inputs are
+// an autopilot's worst case: the stick moves every step, by a different amount each time,
+// with a tap now and then. Each step's bytes are reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/replay/Replay.h"
+
+namespace {
+
+void BM_RecordStep(benchmark::State& state) {
+    coil::ReplayStart start;
+    start.screen = {720, 1280};
+    auto recorder = std::make_unique<coil::ReplayRecorder>(start, 25);
+    // Ten minutes at 50 steps a second.
+    std::vector<coil::ReplayInput> inputs(30000);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const float a = static_cast<float>(i % 997) * 0.013f + std::sin(static_cast<float>(i) * 0.7f) * 0.3f;
+        inputs[i].axes = coil::SnapAxes({std::cos(a), std::sin(a)});
+        inputs[i].dt = 0.02f;
+        inputs[i].tapCount = i % 1500 == 0 ? 1 : 0;
+        inputs[i].taps[0] = {360, 640};
+    }
+    uint64_t step = 0;
+    for (auto _ : state) {
+        recorder->Record(inputs[step % inputs.size()]);
+        recorder->AfterFrame(step * 0x9E3779B97F4A7C15ULL);
+        ++step;
+        if (recorder->frames() == inputs.size()) {
+            state.PauseTiming();
+            state.counters["bytes_per_10_min"] = static_cast<double>(recorder->Finish(0).size());
+            recorder = std::make_unique<coil::ReplayRecorder>(start, 25);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RecordStep);
+
+}  // namespace

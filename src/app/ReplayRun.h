@@ -1,0 +1,78 @@
+#pragma once
+// The game side of a run's record: what a run starts from, the player's input before each
+// engine frame, and the replays/ folder of the data folder (the last kKeptRuns runs and the
+// best one). A RunRecorder hooks itself to the engine's frame, so a host only creates it once
+// the screen is laid out and saves what Finish returns; playback feeds each recorded input
+// through ApplyStep instead of the player (PlayFrame does both).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Session.h"
+#include "platform/replay/Replay.h"
+
+namespace coil {
+
+constexpr int kKeptRuns = 20;
+constexpr uint32_t kCheckpointEvery = 25;
+
+// The start of a run played with these options in this session.
+ReplayStart StartOf(const Options& options, Session& session);
+
+class RunRecorder {
+  public:
+    RunRecorder(Engine& engine, const ReplayStart& start);
+    ~RunRecorder();
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+
+    // Stops recording and returns the file, ending on the present checksum.
+    std::string Finish();
+
+  private:
+    // As a frame begins: snaps the joystick's axes and records them with the taps before it.
+    void BeforeFrame(float dt);
+    void AfterFrame();
+    Engine& engine_;
+    ReplayRecorder recorder_;
+    ReplayInput input_{};
+    int32_t best_ = 0;
+};
+
+// Feeds one recorded frame's input to the game; false when a tap finds no button.
+bool ApplyStep(Engine& engine, const ReplayInput& input);
+
+// Writes the run to <dataDir>/replays/ with the atomic save, keeps the newest kKeptRuns runs,
+// and makes it best.coilrun when it beats the best so far. Returns the file written, or
+// nullopt with `error` set.
+std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDir, const std::string& bytes,
+                                             std::string& error);
+
+// Reads and checks a replay file; on failure one line in `error`.
+bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
+
+// Playback in any host: PrepareReplay (the file, a data folder of the run's settings, the
+// run's options), then a Session on setup.options and setup.dataDir, StartPlayback, and
+// PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
+// the int results are exit codes (0 to go on).
+struct ReplaySetup {
+    ReplayFile replay;
+    Options options;
+    std::filesystem::path dataDir;  // removed with the setup
+    ReplaySetup() = default;
+    ReplaySetup(const ReplaySetup&) = delete;
+    ReplaySetup& operator=(const ReplaySetup&) = delete;
+    ~ReplaySetup();
+};
+int PrepareReplay(const Options& options, ReplaySetup& setup);
+int StartPlayback(ReplaySetup& setup, Session& session);
+enum class PlayResult { Ran, Ended, Diverged };
+PlayResult PlayFrame(Engine& engine, ReplayPlayer& player);
+
+// `coil --headless --replay FILE`: 0 when it ends on the record's checksum, 2 for a bad
+// file, 4 when it leaves the record.
+int RunReplayHeadless(const Options& options);
+
+}  // namespace coil
