@@ -111,7 +111,6 @@ bool HostDriver::Step() {
     pending_.keyAxes = in.keyAxes;  // held keys stay held until the next poll says otherwise
     pending_.padAxes = in.padAxes;
     in.screen = ui_.logical;
-    if (substitute) substitute(in, stepCount_);
     if (onStep) onStep(in, stepCount_);
     Deliver(in);
     if (beforeFrame && !Halted()) beforeFrame();

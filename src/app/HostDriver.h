@@ -9,11 +9,10 @@
 // runs. What falls between steps is drawn by interpolating the last two steps' poses.
 //
 // Input: pointer events wait in a queue and, with the key and pad axes, reach the game once
-// per engine frame, just before it, as a StepInput. That is the seam for recording and
-// playing back a run: `onStep` sees each step's input as the game will get it, and a
-// `substitute` may replace it (a recorded run), pointers and axes alike. While the game is
-// halted (paused, settings open) pointers go straight to the host's own controls and are not
-// part of any step.
+// per engine frame, just before it, as a StepInput; `onStep` sees each as the game will get
+// it. Recording and playing back a run hook the engine's own frame instead (RunRecorder), so
+// that every host records alike. While the game is halted (paused, settings open) pointers go
+// straight to the host's own controls and are not part of any step.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,9 +75,8 @@ class HostDriver {
     // Runs just before each engine frame, after the step's input went in (autopilot, test aids).
     std::function<void()> beforeFrame;
 
-    // The seam for recording and playback (see the top of this file).
+    // Sees each step's input just before the game gets it (see the top of this file).
     std::function<void(const StepInput&, uint64_t step)> onStep;
-    std::function<void(StepInput&, uint64_t step)> substitute;
     // Inputs handed over so far; the number passed with each (a tap may pause the game
     // before its frame, and the next input then carries the next number).
     uint64_t steps() const { return stepCount_; }

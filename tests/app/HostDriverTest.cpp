@@ -71,7 +71,7 @@ TEST_F(HostDriverTest, PauseFocusLossAndStoppedTimeBehaveAsBefore) {
     engine().time().timeScale = 1.0f;
 }
 
-TEST_F(HostDriverTest, InputReachesTheGameOncePerStepAndCanBeReplaced) {
+TEST_F(HostDriverTest, InputReachesTheGameOncePerStep) {
     std::vector<StepInput> seen;
     std::vector<uint64_t> numbers;
     host.onStep = [&](const StepInput& in, uint64_t n) {
@@ -94,18 +94,6 @@ TEST_F(HostDriverTest, InputReachesTheGameOncePerStepAndCanBeReplaced) {
     EXPECT_TRUE(seen[1].pointers.empty());
     EXPECT_EQ(seen[1].keyAxes, Vec2(1, 0));  // a held key stays held
     EXPECT_EQ(numbers, (std::vector<uint64_t>{0, 1}));
-
-    // Playback: what the substitute gives is what the step gets, whatever the player does.
-    host.substitute = [](StepInput& in, uint64_t) {
-        in.pointers.clear();
-        in.keyAxes = {0, -1};
-    };
-    ev.keyAxes = {-1, 0};
-    host.Handle(ev);
-    host.Step();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(seen[2].pointers.empty());
-    EXPECT_EQ(seen[2].keyAxes, Vec2(0, -1));
 }
 
 }  // namespace
