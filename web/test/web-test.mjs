@@ -6,7 +6,7 @@
 // that the canvas follows rotation, that threaded and single-threaded builds play the same
 // match bit for bit, and reports the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -259,6 +259,58 @@ async function bench(browser, url, extra) {
   return { done, s, variant };
 }
 
+// Runs cross between the builds: one recorded on the page plays to its recorded checksum in the
+// desktop build, and one recorded by the desktop build plays to its checksum on the page.
+async function crossBuildRuns(browser, url) {
+  const binary = path.join(repo, "build", "release", "coil");
+  if (!fs.existsSync(binary)) {
+    console.log(`runs across builds: ${binary} is absent: build it to compare`);
+    return;
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "coil-web-runs-"));
+  const lastLine = (text) => text.trim().split("\n").slice(-1)[0];
+  try {
+    // The page records its seeded bench run; the desktop build plays it headless.
+    let context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+    const { page, ready } = await open(context, `${url}?bench-frames=300&seed=2`, []);
+    const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "300 bench frames", 240000));
+    const saved = done ? await page.evaluate(() => Module.coilSaveRun()) : "";
+    const bytes = saved ? await page.evaluate((p) => Array.from(Module.FS.readFile(p)), saved) : [];
+    await context.close();
+    const pageRun = path.join(dir, "page.coilrun");
+    fs.writeFileSync(pageRun, Buffer.from(bytes));
+    fs.mkdirSync(path.join(dir, "desktop"));
+    const played = spawnSync(binary, ["--headless", "--replay", pageRun, "--data-dir", path.join(dir, "desktop")],
+      { encoding: "utf8", timeout: 120000 });
+    check(saved !== "" && played.status === 0, "a run recorded on the page plays to its checksum on desktop",
+      `${bytes.length} bytes; exit ${played.status}: ${lastLine(played.stdout || played.stderr || "")}`);
+
+    // The desktop build records a headless run; the page plays it.
+    const recorded = spawnSync(binary, ["--headless", "--seconds", "8", "--seed", "4", "--data-dir", path.join(dir, "desktop")],
+      { encoding: "utf8", timeout: 120000 });
+    const runs = fs.existsSync(path.join(dir, "desktop", "replays"))
+      ? fs.readdirSync(path.join(dir, "desktop", "replays")).filter((n) => n.startsWith("run-")).sort() : [];
+    const desktopRun = runs.length > 0 ? fs.readFileSync(path.join(dir, "desktop", "replays", runs[runs.length - 1])) : null;
+    context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+    const log = [];
+    const opened = await open(context, url, log);
+    const started = opened.ready && desktopRun !== null && recorded.status === 0 &&
+      (await opened.page.evaluate((b) => {
+        Module.FS.writeFile("/tmp/desktop.coilrun", new Uint8Array(b));
+        return Module.coilPlayRun("/tmp/desktop.coilrun");
+      }, Array.from(desktopRun)));
+    // The page says how the run ended on its console, as the desktop build does on its terminal.
+    const said = () => log.some((l) => /ended on the recorded checksum|left the record|cannot play/.test(l));
+    for (let i = 0; started && i < 600 && !said(); i++) await sleep(100);
+    const ended = started && log.some((l) => /ended on the recorded checksum/.test(l));
+    check(ended, "a run recorded on desktop plays to its checksum on the page",
+      `${desktopRun ? desktopRun.length : 0} bytes; ${log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page"}`);
+    await context.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   if (!fs.existsSync(path.join(repo, "build-web", "dist", "coil-mt.js"))) {
@@ -455,6 +507,8 @@ async function main() {
     check(single.variant === "coil-st", "?threads=0 gets the single-threaded build", single.variant);
     check(threaded.s.checksum === single.s.checksum, "both builds play the same match bit for bit",
       `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
+
+    await crossBuildRuns(browser, url);
 
     const native = nativeFigure();
     if (native.total !== undefined) {

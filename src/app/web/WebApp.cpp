@@ -213,21 +213,26 @@ void WebApp::CloseSession() {
     lastMs_ = -1.0;
 }
 
-void WebApp::Watch() {
-    session_->engine().hostRequest.clear();
+std::string WebApp::SaveRun() {
     const std::string bytes = recorder_ ? recorder_->Finish() : std::string();
     std::string why = "nothing was recorded";
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
-    const auto saved = bytes.empty() ? std::nullopt : SaveRun(folder, bytes, why);
+    const auto saved = bytes.empty() ? std::nullopt : coil::SaveRun(folder, bytes, why);
     if (!saved) {
-        std::fprintf(stderr, "coil: the run cannot be watched: %s\n", why.c_str());
-        return;
+        std::fprintf(stderr, "coil: the run cannot be saved: %s\n", why.c_str());
+        return {};
     }
     coil_offer_run(bytes.data(), static_cast<int>(bytes.size()));
     storage_.FlushIfChanged();
+    return saved->string();
+}
+
+bool WebApp::PlayRun(const std::string& path) {
+    if (!session_) return false;
+    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     CloseSession();
     Options replay = options_;
-    replay.replay = saved->string();
+    replay.replay = path;
     watching_ = std::make_unique<ReplaySetup>();
     if (PrepareReplay(replay, *watching_) != 0 || !OpenSession(watching_->options, watching_->dataDir.string()) ||
         StartPlayback(*watching_, *session_) != 0) {
@@ -237,9 +242,16 @@ void WebApp::Watch() {
             watching_.reset();
             OpenSession(options_, folder);
         }
-        return;
+        return false;
     }
     player_ = std::make_unique<ReplayPlayer>(watching_->replay);
+    return true;
+}
+
+void WebApp::Watch() {
+    session_->engine().hostRequest.clear();
+    const std::string saved = SaveRun();
+    if (!saved.empty()) PlayRun(saved);
 }
 
 void WebApp::PlayWatched() {

@@ -56,6 +56,11 @@ class WebApp {
     std::string StateJson() const;
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
+    // The run so far, saved among the kept runs (and offered as a download); its path, or
+    // empty with one line said. Page scripts reach both through WebMain's exports.
+    std::string SaveRun();
+    // Plays a run file back, then a fresh game follows; false (with one line) when it cannot.
+    bool PlayRun(const std::string& path);
 
   private:
     void Start();

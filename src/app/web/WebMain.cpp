@@ -24,6 +24,15 @@ EM_JS(void, coil_install_state_hook, (), {
     Module.coilState = function() {
         return JSON.parse(UTF8ToString(_coil_state_json()));
     };
+    Module.coilSaveRun = function() {
+        return UTF8ToString(_coil_save_run());
+    };
+    Module.coilPlayRun = function(path) {
+        var top = stackSave();
+        var ok = _coil_play_run(allocateUTF8OnStack(path));
+        stackRestore(top);
+        return ok === 1;
+    };
 });
 // clang-format on
 
@@ -42,6 +51,18 @@ EM_JS(void, coil_show_failure, (const char* text), {
 const char* const kDesktopOnly[] = {"--headless", "--soak", "--screenshot", "--kill-player-at"};
 
 }  // namespace
+
+// The run so far saved as a file (its path, or "" when it cannot be), and a run file played
+// back: for page scripts, and for the browser test that plays runs across builds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* coil_save_run() {
+    static std::string path;
+    path = app != nullptr ? app->SaveRun() : std::string();
+    return path.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int coil_play_run(const char* path) {
+    return app != nullptr && path != nullptr && app->PlayRun(path) ? 1 : 0;
+}
 
 // The page's read-only view of the game, for its own scripts and for the browser test.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* coil_state_json() {
