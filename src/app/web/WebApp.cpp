@@ -199,7 +199,8 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     }
     FitUi();
     // The bench is recorded too (the record snaps the stick), so it plays the native match.
-    if (options.replay.empty()) recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
+    if (options.replay.empty())
+        recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
     return true;
 }
 
@@ -234,7 +235,8 @@ bool WebApp::PlayRun(const std::string& path) {
     Options replay = options_;
     replay.replay = path;
     watching_ = std::make_unique<ReplaySetup>();
-    if (PrepareReplay(replay, *watching_) != 0 || !OpenSession(watching_->options, watching_->dataDir.string()) ||
+    if (PrepareReplay(replay, *watching_) != 0 ||
+        !OpenSession(watching_->options, watching_->dataDir.string()) ||
         StartPlayback(*watching_, *session_) != 0) {
         // Said in its line; the player goes on with a fresh game.
         if (!Failed()) {

@@ -1,7 +1,7 @@
 #pragma once
 // The game in a browser page: waits for the settings folder to load from IndexedDB, opens the
-// canvas, then plays the fixed steps each animation frame has made due (HostDriver.h). With --bench-frames N (a ?bench-frames=N
-// query) it plays N seeded frames on the autopilot instead and reports their frame times.
+// canvas, then plays the fixed steps each animation frame has made due (HostDriver.h). With --bench-frames N
+// (a ?bench-frames=N query) it plays N seeded frames on the autopilot instead and reports their frame times.
 #include <memory>
 #include <string>
 #include <vector>
