@@ -173,7 +173,7 @@ TEST_F(ScreenshotSmokeTest, TheEndScreenAfterAForcedDeathShowsTheGoal) {
     EXPECT_LT(elsewhere, goal / 4) << "the rest of the end screen is dimmed";
     // "Game over" in white at the top of the screen's block, and the retry button's white label below.
     EXPECT_GE(p.Count(200, 355, 520, 405, NearWhite), 400);
-    EXPECT_GE(p.Count(280, 885, 440, 935, NearWhite), 200);
+    EXPECT_GE(p.Count(190, 885, 350, 935, NearWhite), 200);
 }
 
 // The settings screen's accent (0.30, 0.78, 0.50): switches that are on, the chosen cap, Done.
