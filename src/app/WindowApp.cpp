@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,12 @@ int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& 
     return 0;
 }
 
-// One window and one session: play, a tool, or a replay. Play left through the end screen's
-// Watch sets `watch` to the saved run; closing the window sets `closed`.
-int RunSession(const Options& given, std::filesystem::path& watch, bool& closed) {
+// One session in a window: play, a tool, or a replay. Play left through the end screen's Watch
+// sets `watch` to the saved run; closing the window sets `closed`. `kept` holds the window
+// from one session to the next, so watching a run and playing again stay in one window; the
+// first session creates it.
+int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::filesystem::path& watch,
+               bool& closed) {
     // A replay opens at its own screen with its own start; a bad file needs no window.
     ReplaySetup replay;
     if (!given.replay.empty())
@@ -95,21 +99,25 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
     const bool screenshot = !o.screenshot.empty();
     const bool tool = screenshot || o.benchFrames > 0;
     std::string why;
-    SdlWindow window;
-    WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
-    wo.hidden = screenshot;
-    wo.needsDisplay = !tool;        // only the tools may draw where nobody sees
-    wo.fitToDisplay = !screenshot && o.replay.empty();  // a picture or a replay has its own size
-    wo.vsync = o.benchFrames == 0;
-    if (!window.Create(wo, why)) {
-        std::fprintf(stderr, "coil: %s\n", why.c_str());
-        std::fprintf(stderr, "coil: without a display, try: coil --headless --seconds 60\n");
-        return 3;
+    if (!kept) {
+        WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        wo.hidden = screenshot;
+        wo.needsDisplay = !tool;                            // only the tools may draw where nobody sees
+        wo.fitToDisplay = !screenshot && o.replay.empty();  // a picture or a replay has its own size
+        wo.vsync = o.benchFrames == 0;
+        kept = std::make_unique<SdlWindow>();
+        if (!kept->Create(wo, why)) {
+            kept.reset();
+            std::fprintf(stderr, "coil: %s\n", why.c_str());
+            std::fprintf(stderr, "coil: without a display, try: coil --headless --seconds 60\n");
+            return 3;
+        }
     }
+    SdlWindow& window = *kept;
 
-    const std::filesystem::path dataDir = !o.replay.empty() ? replay.dataDir
+    const std::filesystem::path dataDir = !o.replay.empty()   ? replay.dataDir
                                           : o.dataDir.empty() ? Settings::DefaultDataDir()
                                                               : std::filesystem::path(o.dataDir);
     OpenAlAudio audio;  // outlives the session's engine, which points at it
@@ -237,16 +245,18 @@ int RunSession(const Options& given, std::filesystem::path& watch, bool& closed)
 int RunWindow(const Options& o) {
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
     // since a scene's state is the process's.
+    // The window stays open through them all.
+    std::unique_ptr<SdlWindow> window;
     std::filesystem::path watch;
     bool closed = false;
-    int code = RunSession(o, watch, closed);
+    int code = RunSession(o, window, watch, closed);
     while (code == 0 && !closed && !watch.empty()) {
         Options replay = o;
         replay.replay = watch.string();
         watch.clear();
-        code = RunSession(replay, watch, closed);
+        code = RunSession(replay, window, watch, closed);
         if (code == 4) code = 0;  // said in its line; the player goes on playing
-        if (code == 0 && !closed) code = RunSession(o, watch, closed);
+        if (code == 0 && !closed) code = RunSession(o, window, watch, closed);
     }
     return code;
 }
