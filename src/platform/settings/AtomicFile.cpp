@@ -14,29 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrorText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-std::string Quoted(const fs::path& path) {
-    std::string s;
-    s.reserve(path.native().size() + 2);
-    s += '\'';
-    s += path.native();
-    s += '\'';
-    return s;
-}
-
-fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
-}
-
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
 int Inject(const AtomicWriteHook& hook, AtomicWriteStep step) {
     return hook ? hook(step) : 0;
 }
@@ -55,6 +32,30 @@ int WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string ErrorText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+std::string Quoted(const fs::path& path) {
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+    std::string s;
+    s.reserve(path.native().size() + 2);
+    s += '\'';
+    s += path.native();
+    s += '\'';
+    return s;
+}
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
 
 // Returns 0, kNotRegularFile or the errno of the failing read; ENOENT also when a folder on the way
 // is a file. Opened without blocking and without following a link: a FIFO named like the file

@@ -25,4 +25,10 @@ int ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes, std
 // One phrase for a ReadBoundedFile error ("not a regular file", "cannot read it: ...").
 std::string ReadFileProblem(int err);
 
+// Small pieces of the messages and names both files of the settings folder use.
+std::string ErrorText(int err);                         // an errno value in words
+std::string Quoted(const std::filesystem::path& path);  // 'path', for a message
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix);
+std::filesystem::path FolderOf(const std::filesystem::path& file);  // "." for a bare name
+
 }  // namespace coil

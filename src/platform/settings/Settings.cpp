@@ -40,36 +40,9 @@ constexpr int kLockTries = 200;
 constexpr auto kLockWait = std::chrono::milliseconds(10);
 #endif
 
-std::string ErrorText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-std::string Quoted(const fs::path& path) {
-    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
-    std::string s;
-    s.reserve(path.native().size() + 2);
-    s += '\'';
-    s += path.native();
-    s += '\'';
-    return s;
-}
-
-fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
-}
-
 std::string TempPrefix(const fs::path& file) {
     return file.filename().string() + ".tmp-";
 }
-
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-
-
 
 // A key from the file, for a message: cut short, so the message stays one line.
 std::string ShownKey(const std::string& key) {
