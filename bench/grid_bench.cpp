@@ -5,24 +5,23 @@
 #include <random>
 #include <vector>
 
-#include "grid/Grid.h"
+#include "grid/CellGrid.h"
 #include "grid/GridElement.h"
 
 namespace {
 
-using coil::Grid;
+using coil::CellGrid;
 using coil::GridElement;
 using coil::Vec3;
 
 // Snakes wander over the ground like the game's: the head moves 0.1 per step (speed 5 at 50
 // steps a second) on a slowly swinging heading, and every part keeps to the head's trail 0.4
-// behind the one in front. Each step files every part again through Grid::Move.
+// behind the one in front. Each step files every part again through CellGrid::Move.
 class Arena {
-public:
+  public:
     Arena(int snakes, int parts, float groundScale) : parts_(parts) {
-        Grid::Reset();
-        Grid::SetUp(Vec3(groundScale, 1.0f, groundScale));
-        half_ = static_cast<float>(Grid::gridSize().x / 2) - 1.0f;
+        grid_.SetUp(Vec3(groundScale, 1.0f, groundScale));
+        half_ = static_cast<float>(grid_.gridSize().x / 2) - 1.0f;
         elements_ = std::vector<GridElement>(static_cast<size_t>(snakes) * static_cast<size_t>(parts));
         trailLength_ = static_cast<size_t>(parts - 1) * kStepsPerGap + 1;
         std::mt19937 rng(7);
@@ -42,21 +41,21 @@ public:
             for (int p = 0; p < parts; ++p) {
                 GridElement& e = Part(s, p);
                 e.worldPosition = PartPosition(snakes_[static_cast<size_t>(s)], p);
-                Grid::Add(e);
+                grid_.Add(e);
             }
     }
-    ~Arena() { Grid::Reset(); }
 
     void FixedStep() {
         for (size_t s = 0; s < snakes_.size(); ++s) {
             Snake& sn = snakes_[s];
             Advance(sn);
-            for (int p = 0; p < parts_; ++p) Grid::Move(Part(static_cast<int>(s), p), PartPosition(sn, p));
+            for (int p = 0; p < parts_; ++p) grid_.Move(Part(static_cast<int>(s), p), PartPosition(sn, p));
         }
     }
     size_t partCount() const { return elements_.size(); }
+    const CellGrid& grid() const { return grid_; }
 
-private:
+  private:
     static constexpr size_t kStepsPerGap = 4;  // 0.4 between parts at 0.1 per step
     struct Snake {
         Vec3 head;
@@ -85,6 +84,7 @@ private:
         return elements_[static_cast<size_t>(s) * static_cast<size_t>(parts_) + static_cast<size_t>(p)];
     }
 
+    CellGrid grid_;
     int parts_;
     float half_ = 0;
     size_t trailLength_ = 0;
@@ -102,10 +102,10 @@ void BM_GridFixedStepMoves(benchmark::State& state) {
     }
     const double parts = static_cast<double>(arena.partCount());
     state.counters["parts"] = parts;
-    state.counters["cells"] = static_cast<double>(Grid::gridSize().x) * Grid::gridSize().z;
+    state.counters["cells"] = static_cast<double>(arena.grid().gridSize().x) * arena.grid().gridSize().z;
     // Time per part move (seconds, shown in ns).
-    state.counters["per_move"] =
-        benchmark::Counter(parts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_move"] = benchmark::Counter(
+        parts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(parts));
 }
 BENCHMARK(BM_GridFixedStepMoves)

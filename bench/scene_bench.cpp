@@ -9,7 +9,6 @@
 // walls scaled up by kStressScale (about the default's bots per area); the same counts in the
 // default arena are measured as well, for the headless runs that use it.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,18 +17,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bots/BotsOptimizer.h"
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
-#include "grid/Grid.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
@@ -68,7 +65,8 @@ std::string WithLargerArena(const std::string& text, float k) {
             for (nlohmann::json& c : wall["components"])
                 if (c.contains("size"))
                     for (int axis : {0, 2})
-                        if (c["size"][axis].get<float>() > 1.0f) c["size"][axis] = c["size"][axis].get<float>() * k;
+                        if (c["size"][axis].get<float>() > 1.0f)
+                            c["size"][axis] = c["size"][axis].get<float>() * k;
         }
     }
     return root.dump();
@@ -77,7 +75,7 @@ std::string WithLargerArena(const std::string& text, float k) {
 // A game as the headless runner sets it up, with a settings file in a fresh folder that has the
 // tutorial done (the tutorial stops time, and with it the fixed steps).
 class Game {
-public:
+  public:
     Game(const std::string& text, const GameOverrides& overrides, int workers) {
         char tmpl[] = "/tmp/coil-scene-bench-XXXXXX";
         if (char* d = mkdtemp(tmpl)) dir_ = d;
@@ -120,10 +118,11 @@ public:
         return seconds;
     }
     Autopilot& pilot() { return *pilot_; }
+    Engine& engine() { return *engine_; }
 
     int unevenFrames = 0;  // frames that ran other than one fixed step
 
-private:
+  private:
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Settings> settings_;
@@ -132,9 +131,9 @@ private:
     float dt_ = 0.02f;
 };
 
-size_t PartCount() {
+size_t PartCount(Engine& engine) {
     size_t n = 0;
-    for (const Snake* s : LeaderBoard::snakes()) n += s->gridElements.size();
+    for (const Snake* s : Match::Of(engine).snakes.snakes()) n += s->gridElements.size();
     return n;
 }
 
@@ -149,13 +148,14 @@ void RunScene(benchmark::State& state, const std::string& text, const GameOverri
         const double s = game.Frame();
         state.SetIterationTime(s);
         samples.push_back(s);
-        snakes += static_cast<double>(LeaderBoard::snakes().size());
-        parts += static_cast<double>(PartCount());
+        snakes += static_cast<double>(Match::Of(game.engine()).snakes.size());
+        parts += static_cast<double>(PartCount(game.engine()));
     }
     std::sort(samples.begin(), samples.end());
     auto quantile = [&](double q) {
         if (samples.empty()) return 0.0;
-        const size_t i = std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())));
+        const size_t i =
+            std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())));
         return samples[i] * 1e3;
     };
     const double steps = static_cast<double>(samples.size());
@@ -165,8 +165,9 @@ void RunScene(benchmark::State& state, const std::string& text, const GameOverri
     state.counters["max_ms"] = quantile(1.0);
     state.counters["snakes"] = steps > 0 ? snakes / steps : 0;
     state.counters["parts"] = steps > 0 ? parts / steps : 0;
-    state.counters["food"] = static_cast<double>(FoodManager::ExistingFoods().size());
-    state.counters["cells"] = static_cast<double>(Grid::gridSize().x) * Grid::gridSize().z;
+    const Match& match = Match::Of(game.engine());
+    state.counters["food"] = static_cast<double>(match.food.existing.size());
+    state.counters["cells"] = static_cast<double>(match.grid.gridSize().x) * match.grid.gridSize().z;
     if (game.unevenFrames > 0) state.SkipWithError("a frame ran other than exactly one fixed step");
 }
 
@@ -184,8 +185,20 @@ void BM_SceneStressDefaultArena(benchmark::State& state) {
 
 // Arg: worker count (0 = every core, 2 = the smallest target machine). Fixed iteration counts,
 // so every run covers the same stretch of play after the warm-up.
-BENCHMARK(BM_SceneDefault)->ArgName("workers")->Arg(0)->Arg(2)->Iterations(2500)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneStress)->ArgName("workers")->Arg(0)->Arg(2)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneDefault)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(2500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneStress)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneStressDefaultArena)
     ->ArgName("workers")
     ->Arg(0)

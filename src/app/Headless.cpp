@@ -20,8 +20,7 @@
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
-#include "grid/Grid.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "match/Player.h"
 #include "platform/ui/Label.h"
 #include "snake/AnyBodyPart.h"
@@ -35,9 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 // Watches the field: meals, deaths and bot replacements, from the snakes' own events.
 class FieldWatch {
-public:
-    void Observe() {
-        for (Snake* s : LeaderBoard::snakes()) {
+  public:
+    void Observe(Engine& engine) {
+        Match& match = Match::Of(engine);
+        for (Snake* s : match.snakes.snakes()) {
             auto it = known_.find(s);
             if (it != known_.end() && it->second) continue;
             known_[s] = Ref<Snake>(s);
@@ -48,10 +48,10 @@ public:
             });
         }
         // A new population manager means a new scene: its first bots are no replacements.
-        BotsManager* manager = TheEngine().FindObjectOfType<BotsManager>();
+        BotsManager* manager = engine.FindObjectOfType<BotsManager>();
         const bool newScene = manager != manager_.get();
         manager_ = manager;
-        for (Bot* b : BotsOptimizer::Bots) {
+        for (Bot* b : match.bots) {
             auto it = knownBots_.find(b);
             if (it != knownBots_.end() && it->second) continue;
             knownBots_[b] = Ref<Bot>(b);
@@ -60,7 +60,7 @@ public:
     }
     long meals = 0, deaths = 0, playerDeaths = 0, replacements = 0;
 
-private:
+  private:
     std::unordered_map<Snake*, Ref<Snake>> known_;
     std::unordered_map<Bot*, Ref<Bot>> knownBots_;
     Ref<BotsManager> manager_;
@@ -69,11 +69,12 @@ private:
 // What ended the player's run, told from where its head is as it dies: another snake's part
 // within touching distance, else the wall.
 std::string CauseOfDeath(const Snake& snake) {
+    Match& match = Match::Of(snake.engine());
     if (!snake.head) return "unknown";
     const Vec3 h = snake.head->position();
     const Snake* nearest = nullptr;
     float best = 1.5f * 1.5f;
-    for (GridElement* e : Grid::QueryRadius(h, 1.5f, false)) {
+    for (GridElement* e : match.grid.QueryRadius(h, 1.5f, false)) {
         if (e->anyBodyPart == nullptr) continue;
         const Snake* other = e->anyBodyPart->Snake.get();
         if (other == nullptr || other == &snake) continue;
@@ -115,7 +116,8 @@ int RunHeadless(const Options& o) {
     if (!o.replay.empty()) return RunReplayHeadless(o);
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
-    std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
     std::filesystem::path tempDir;
     if ((o.tutorial || o.untilDeath) && o.dataDir.empty()) {
         // The tutorial only shows on a fresh data folder; a single run keeps its best length to itself.
@@ -144,12 +146,25 @@ int RunHeadless(const Options& o) {
     RunWatch run;
     FieldWatch watch;
     long botDeaths = 0;
-    const auto botToken = Bot::botDied.Subscribe([&] { ++botDeaths; });
+    // The match changes at every scene load: follow the one that is loaded.
+    uint64_t watchedScene = 0;
+    bool watching = false;
+    Event<>::Token botToken = 0;
+    auto followMatch = [&] {
+        if (watching && watchedScene == engine.sceneLoads()) return;
+        watching = true;
+        watchedScene = engine.sceneLoads();
+        botToken = Match::Of(engine).botDied.Subscribe([&] { ++botDeaths; });
+    };
+    followMatch();
 
     double stepTotal = 0, stepWorst = 0;
     long steps = 0, botSteps = 0, avoidSteps = 0;
     Clock::time_point stepStart;
-    engine.beforeFixedStep = [&] { stepStart = Clock::now(); };
+    engine.beforeFixedStep = [&] {
+        followMatch();
+        stepStart = Clock::now();
+    };
     engine.afterFixedStep = [&] {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count();
         stepTotal += ms;
@@ -161,7 +176,8 @@ int RunHeadless(const Options& o) {
                 avoidSteps += a ? 1 : 0;
             }
         }
-        watch.Observe();
+        followMatch();
+        watch.Observe(engine);
     };
 
     RunRecorder recorder(engine, StartOf(o, session));
@@ -172,8 +188,9 @@ int RunHeadless(const Options& o) {
     while (frame < maxFrames) {
         host.Step();
         ++frame;
-        watch.Observe();
-        for (Snake* s : LeaderBoard::snakes())
+        followMatch();
+        watch.Observe(engine);
+        for (Snake* s : Match::Of(engine).snakes.snakes())
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
         if (o.untilDeath) {
             run.Observe(engine);
@@ -182,35 +199,39 @@ int RunHeadless(const Options& o) {
     }
     engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
-    Bot::botDied.Unsubscribe(botToken);
+    Match& match = Match::Of(engine);
+    if (watching && watchedScene == engine.sceneLoads()) match.botDied.Unsubscribe(botToken);
 
     int neededBots = 0;
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
     size_t corpse = 0;
-    for (const auto& f : FoodManager::ExistingFoods())
-        if (f && f->gameObject()->name == "CorpseFood") ++corpse;  // corpse pieces carry their template's name
+    for (const auto& f : match.food.existing)
+        if (f && f->gameObject()->name == "CorpseFood")
+            ++corpse;  // corpse pieces carry their template's name
 
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
-    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0, stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", LeaderBoard::snakes().size(), Grid::FiledCount());
-    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths, watch.playerDeaths,
-                botDeaths);
+    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
+                stepWorst);
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", match.snakes.size(),
+                match.grid.FiledCount());
+    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
+                watch.playerDeaths, botDeaths);
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
-                BotsOptimizer::Bots.size(), neededBots, watch.replacements,
+                match.bots.size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
-    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", FoodManager::ExistingFoods().size(),
-                FoodManager::ExistingFoods().size() - corpse, corpse);
+    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", match.food.existing.size(),
+                match.food.existing.size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = LeaderBoard::snakes();
+    std::vector<Snake*> ranked = match.snakes.snakes();
     std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
     std::printf("scores:");
     for (Snake* s : ranked) {
         const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
-    std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
+    std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum(engine));
     if (tempDir.empty()) {
         std::string why;
         if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))

@@ -3,7 +3,7 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "grid/GridElement.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/ui/Canvas.h"
@@ -141,9 +141,9 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
     ScaleUi(list, ui_.scale);
 }
 
-uint64_t HostDriver::PositionChecksum() {
+uint64_t HostDriver::PositionChecksum(Engine& engine) {
     uint64_t h = 1469598103934665603ULL;
-    for (const Snake* s : LeaderBoard::snakes())
+    for (const Snake* s : Match::Of(engine).snakes.snakes())
         for (const auto& e : s->gridElements) {
             if (!e) continue;
             const Vec3 p = e->transform()->position();

@@ -90,7 +90,7 @@ class HostDriver {
     // The game is halted: paused, unfocused, in the background or under the settings screen.
     bool Halted() const;
     // Where every snake's parts are, bit for bit: equal for equal play on any build.
-    static uint64_t PositionChecksum();
+    static uint64_t PositionChecksum(Engine& engine);
 
     Engine& engine() { return engine_; }
     PointerRouter& router() { return router_; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/HostDriver.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
@@ -25,8 +25,8 @@ constexpr const char* kRunPrefix = "run-";
 constexpr const char* kSuffix = ".coilrun";
 constexpr const char* kBestName = "best.coilrun";
 
-int32_t PlayerLength() {
-    for (Snake* s : LeaderBoard::snakes())
+int32_t PlayerLength(Engine& engine) {
+    for (Snake* s : Match::Of(engine).snakes.snakes())
         if (s->player) return static_cast<int32_t>(s->score);
     return 0;
 }
@@ -92,8 +92,8 @@ void RunRecorder::BeforeFrame(float dt) {
 
 void RunRecorder::AfterFrame() {
     // The checksum walks every part: only on the frames that keep it.
-    if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum());
-    best_ = std::max(best_, PlayerLength());
+    if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum(engine_));
+    best_ = std::max(best_, PlayerLength(engine_));
 }
 
 std::string RunRecorder::Finish() {
@@ -101,7 +101,7 @@ std::string RunRecorder::Finish() {
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
-    return recorder_.Finish(HostDriver::PositionChecksum());
+    return recorder_.Finish(HostDriver::PositionChecksum(engine_));
 }
 
 bool ApplyStep(Engine& engine, const ReplayInput& in) {
@@ -218,7 +218,7 @@ int StartPlayback(ReplaySetup& setup, Session& session) {
 PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
     ReplayInput in;
     if (!player.Next(in)) {
-        if (player.Ended(HostDriver::PositionChecksum())) return PlayResult::Ended;
+        if (player.Ended(HostDriver::PositionChecksum(engine))) return PlayResult::Ended;
         std::printf("coil: the replay left the record at fixed step %u (its last)\n", player.frame());
         return PlayResult::Diverged;
     }
@@ -228,7 +228,7 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
         return PlayResult::Diverged;
     }
     engine.Frame(in.dt);
-    if (player.CheckpointDue() && !player.Check(HostDriver::PositionChecksum())) {
+    if (player.CheckpointDue() && !player.Check(HostDriver::PositionChecksum(engine))) {
         std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
         return PlayResult::Diverged;
     }
@@ -244,11 +244,12 @@ int RunReplayHeadless(const Options& o) {
     ReplayPlayer player(setup.replay);
     int32_t best = 0;
     PlayResult result;
-    while ((result = PlayFrame(engine, player)) == PlayResult::Ran) best = std::max(best, PlayerLength());
+    while ((result = PlayFrame(engine, player)) == PlayResult::Ran)
+        best = std::max(best, PlayerLength(engine));
     if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %u fixed steps, seed %llu, best length %d\n", player.frame(),
                 static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));
-    std::printf("checksum: %016" PRIx64 " (as recorded)\n", HostDriver::PositionChecksum());
+    std::printf("checksum: %016" PRIx64 " (as recorded)\n", HostDriver::PositionChecksum(engine));
     std::fflush(stdout);
     return 0;
 }

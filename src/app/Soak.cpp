@@ -19,13 +19,11 @@
 #include "app/Session.h"
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
-#include "bots/BotsOptimizer.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
-#include "grid/Grid.h"
 #include "grid/GridElement.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
@@ -75,7 +73,7 @@ std::string SoakChecker::Check(bool endOfFrame) {
     // Ownership first: it proves every filed pointer live before anything reads through one.
     std::string problem = CheckOwnership(endOfFrame);
     // The claims above already imply it; it stays for its own wording of what is wrong.
-    if (problem.empty() && !endOfFrame) problem = Grid::CheckInvariant();
+    if (problem.empty() && !endOfFrame) problem = Match::Of(engine_).grid.CheckInvariant();
     if (problem.empty()) problem = CheckFood();
     if (problem.empty()) problem = CheckSnakeRegistry();
     if (problem.empty()) problem = CheckBots(endOfFrame);
@@ -114,7 +112,8 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
             owned_.emplace_back(e, s);
         }
     }
-    const auto& foodElements = FoodManager::FoodGridElements();
+    Match& match = Match::Of(engine_);
+    const auto& foodElements = match.food.gridElements;
     for (size_t i = 0; i < foodElements.size(); ++i) {
         const GridElement* e = foodElements[i].get();
         if (e == nullptr) return "FoodGridElements[" + std::to_string(i) + "] is destroyed";
@@ -124,25 +123,25 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
     // The grid holds raw pointers, which must not be read through before they are known to be
     // live. So number its slots cell by cell and let every owned element claim the slot it says
     // it is filed in; a slot nobody claims holds a dead or stray pointer.
-    const CellIndex size = Grid::gridSize();
+    const CellIndex size = match.grid.gridSize();
     const size_t cells = static_cast<size_t>(std::max(0, size.x)) * static_cast<size_t>(std::max(0, size.z));
     slotBase_.resize(cells + 1);
     size_t total = 0;
     for (int32_t x = 0; x < size.x; ++x)
         for (int32_t z = 0; z < size.z; ++z) {
             slotBase_[static_cast<size_t>(x) * static_cast<size_t>(size.z) + static_cast<size_t>(z)] = total;
-            total += Grid::CellList(x, z).size();
+            total += match.grid.CellList(x, z).size();
         }
     slotBase_[cells] = total;
-    if (total != Grid::FiledCount())
+    if (total != match.grid.FiledCount())
         return "the cells hold " + std::to_string(total) + " elements but " +
-               std::to_string(Grid::FiledCount()) + " were counted in";
+               std::to_string(match.grid.FiledCount()) + " were counted in";
     claims_.assign(total, 0);
     filed_.clear();
     for (size_t k = 0; k < owned_.size(); ++k) {
         const auto [e, s] = owned_[k];
-        const CellIndex c = Grid::CellOf(e->worldPosition);
-        const std::vector<GridElement*>& list = Grid::CellList(c.x, c.z);
+        const CellIndex c = match.grid.CellOf(e->worldPosition);
+        const std::vector<GridElement*>& list = match.grid.CellList(c.x, c.z);
         const int id = e->idInGridList;
         if (id >= 0 && static_cast<size_t>(id) < list.size() && list[static_cast<size_t>(id)] == e) {
             const size_t slot =
@@ -155,7 +154,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
         }
         // A dying snake's parts may already be out; anything else must be filed where it says.
         if (s != nullptr && (s->dead() || s->gameObject()->isDestroyRequested())) continue;
-        if (Grid::IsCellOutside(c.x, c.z))
+        if (match.grid.IsCellOutside(c.x, c.z))
             return Who(e, s) + " stands outside the grid at " + Xz(e->worldPosition) +
                    ", so nothing can touch it";
         std::ostringstream msg;
@@ -193,10 +192,10 @@ bool SoakChecker::FoodListsInStep() const {
     // The food field appends an item to every list it belongs to and erases it from each in
     // place, so the lists run in registration order. When they do, one pass proves each item is
     // listed once in each: the grid elements are distinct (each claimed its own grid slot).
-    const auto& existing = FoodManager::ExistingFoods();
-    const auto& statics = FoodManager::StaticFoodPositions();
-    const auto& dynamics = FoodManager::DynamicFoodTransforms();
-    const auto& elements = FoodManager::FoodGridElements();
+    const auto& existing = Match::Of(engine_).food.existing;
+    const auto& statics = Match::Of(engine_).food.staticPositions;
+    const auto& dynamics = Match::Of(engine_).food.dynamicTransforms;
+    const auto& elements = Match::Of(engine_).food.gridElements;
     size_t si = 0, di = 0;
     for (size_t i = 0; i < existing.size(); ++i) {
         const Food* f = existing[i].get();
@@ -215,10 +214,10 @@ bool SoakChecker::FoodListsInStep() const {
 }
 
 std::string SoakChecker::CheckFood() {
-    const auto& existing = FoodManager::ExistingFoods();
-    const auto& statics = FoodManager::StaticFoodPositions();
-    const auto& dynamics = FoodManager::DynamicFoodTransforms();
-    const auto& elements = FoodManager::FoodGridElements();
+    const auto& existing = Match::Of(engine_).food.existing;
+    const auto& statics = Match::Of(engine_).food.staticPositions;
+    const auto& dynamics = Match::Of(engine_).food.dynamicTransforms;
+    const auto& elements = Match::Of(engine_).food.gridElements;
     if (statics.size() + dynamics.size() != existing.size() || elements.size() != existing.size()) {
         return "food registries disagree: ExistingFoods " + std::to_string(existing.size()) +
                ", StaticFoodPositions " + std::to_string(statics.size()) + " + DynamicFoodTransforms " +
@@ -287,7 +286,7 @@ std::string SoakChecker::CheckFood() {
 }
 
 std::string SoakChecker::CheckSnakeRegistry() {
-    const std::vector<Snake*>& registry = LeaderBoard::snakes();
+    const std::vector<Snake*>& registry = Match::Of(engine_).snakes.snakes();
     std::sort(snakes_.begin(), snakes_.end());
     sorted_.assign(registry.begin(), registry.end());
     std::sort(sorted_.begin(), sorted_.end());
@@ -303,7 +302,7 @@ std::string SoakChecker::CheckSnakeRegistry() {
 }
 
 std::string SoakChecker::CheckBots(bool endOfFrame) {
-    const std::vector<Bot*>& bots = BotsOptimizer::Bots;
+    const std::vector<Bot*>& bots = Match::Of(engine_).bots;
     if (managers_.size() > 1) return "the scene has " + std::to_string(managers_.size()) + " bot managers";
     if (managers_.empty()) {
         if (!bots.empty())
@@ -313,7 +312,7 @@ std::string SoakChecker::CheckBots(bool endOfFrame) {
     sorted_.assign(bots.begin(), bots.end());
     std::sort(sorted_.begin(), sorted_.end());
     if (auto it = std::adjacent_find(sorted_.begin(), sorted_.end()); it != sorted_.end())
-        return "BotsOptimizer::Bots lists \"" + static_cast<const Bot*>(*it)->gameObject()->name + "\" twice";
+        return "the bot list lists \"" + static_cast<const Bot*>(*it)->gameObject()->name + "\" twice";
     int32_t alive = 0;
     for (const Bot* b : bots) {
         const Snake* s = b->snakeInstance.get();
@@ -334,48 +333,7 @@ std::string SoakChecker::CheckBots(bool endOfFrame) {
 }
 
 bool SoakChecker::WallBox(Bounds& box) {
-    if (boxWall_) {
-        box = box_;
-        return true;
-    }
-    std::vector<Wall*> walls;
-    engine_.FindObjectsOfType(walls, true);
-    std::vector<Bounds> parts;
-    Bounds outer{};
-    for (Wall* w : walls) {
-        const Collider* c = w->gameObject()->GetComponent<Collider>();
-        if (c == nullptr) continue;
-        const Bounds b = c->bounds();
-        if (parts.empty())
-            outer = b;
-        else {
-            outer.Encapsulate(b.min);
-            outer.Encapsulate(b.max);
-        }
-        parts.push_back(b);
-    }
-    if (parts.empty()) return false;
-    // Each wall is a long thin box along one side: its inner face bounds the arena on that side.
-    Bounds inner = outer;
-    const Vec3 mid = outer.center();
-    for (const Bounds& b : parts) {
-        const Vec3 size = b.size();
-        if (size.x <= size.z) {
-            if (b.center().x < mid.x)
-                inner.min.x = std::max(inner.min.x, b.max.x);
-            else
-                inner.max.x = std::min(inner.max.x, b.min.x);
-        } else {
-            if (b.center().z < mid.z)
-                inner.min.z = std::max(inner.min.z, b.max.z);
-            else
-                inner.max.z = std::min(inner.max.z, b.min.z);
-        }
-    }
-    box_ = inner;
-    boxWall_ = walls.front();
-    box = box_;
-    return true;
+    return Match::Of(engine_).arena.Inner(box);
 }
 
 std::string SoakChecker::CheckWalls(bool endOfFrame) {
@@ -450,9 +408,20 @@ int RunSoak(const Options& o) {
     host.beforeFrame = [&] { pilot.BeforeFrame(); };
     SoakChecker checker(engine);
     long botDeaths = 0;
-    const auto botToken = Bot::botDied.Subscribe([&] { ++botDeaths; });
+    // The match changes at every scene load: follow the one that is loaded.
+    uint64_t watchedScene = 0;
+    bool watching = false;
+    Event<>::Token botToken = 0;
+    auto followMatch = [&] {
+        if (watching && watchedScene == engine.sceneLoads()) return;
+        watching = true;
+        watchedScene = engine.sceneLoads();
+        botToken = Match::Of(engine).botDied.Subscribe([&] { ++botDeaths; });
+    };
+    followMatch();
     std::string failure;
     bool failedAtFrameEnd = false;
+    engine.beforeFixedStep = [&] { followMatch(); };
     engine.afterFixedStep = [&] {
         if (failure.empty()) failure = checker.CheckStep();
     };
@@ -500,8 +469,9 @@ int RunSoak(const Options& o) {
             std::fflush(stdout);
         }
     }
+    engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
-    Bot::botDied.Unsubscribe(botToken);
+    if (watching && watchedScene == engine.sceneLoads()) Match::Of(engine).botDied.Unsubscribe(botToken);
     const double game = static_cast<double>(frame) * dt;
 
     if (!failure.empty()) {

@@ -41,7 +41,7 @@ class SoakChecker {
     // reach their real place only at its next fixed update.
     bool checkFiledPositions = false;
 
-    // The walls' inner box in x and z (y is ignored), from the scene's Wall colliders; false when
+    // The walls' inner box in x and z (y is ignored), from the match's arena; false when
     // the scene has no walls.
     bool WallBox(Bounds& box);
 
@@ -74,8 +74,6 @@ class SoakChecker {
     std::vector<const void*> sorted_;
     std::vector<std::pair<const GameObject*, const Food*>> foodObjects_;
     // The walls' box, read again when the scene has changed.
-    Ref<Wall> boxWall_;
-    Bounds box_{};
 };
 
 // The resident set size from /proc/self/statm, taken after the allocator has handed its free

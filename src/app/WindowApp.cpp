@@ -207,7 +207,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
                     Percentile(building, 0.99));
         std::printf("last frame: %d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls\n",
                     last.spheres, last.boxes, last.culled, last.glyphs, last.uiItems, last.drawCalls);
-        std::printf("checksum: %016" PRIx64 "\n", HostDriver::PositionChecksum());
+        std::printf("checksum: %016" PRIx64 "\n", HostDriver::PositionChecksum(engine));
         return 0;
     }
 

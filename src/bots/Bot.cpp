@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "bots/BotNames.h"
-#include "bots/BotsOptimizer.h"
-#include "grid/Grid.h"
+#include "bots/BotNamePool.h"
 #include "grid/GridElement.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "snake/AnyBodyPart.h"
@@ -18,11 +17,11 @@ void Bot::Fields(FieldVisitor& v) {
 }
 
 void Bot::OnEnable() {
-    BotsOptimizer::Bots.push_back(this);
+    Match::Of(engine()).bots.push_back(this);
 }
 
 void Bot::OnDisable() {
-    auto& bots = BotsOptimizer::Bots;
+    auto& bots = Match::Of(engine()).bots;
     bots.erase(std::remove(bots.begin(), bots.end(), this), bots.end());
 }
 
@@ -44,27 +43,8 @@ void Bot::Start() {
         if (Bot* b = self.get()) b->OnSnakeDied();
     });
     snakeHead = snake->head;
-    const std::string_view name = TakeName();
+    const std::string_view name = engine().GameOwned<BotNamePool>().Take(engine().random());
     if (Label* label = snake->nameField.get()) label->SetText(std::string(name));
-}
-
-std::string_view Bot::TakeName() {
-    // Once all names are out the table is dealt again: later bots may share a name.
-    if (!remainingNames_ || remainingNames_->empty())
-        remainingNames_.emplace(kBotNames.begin(), kBotNames.end());
-    std::vector<std::string_view>& pool = *remainingNames_;
-    const int k = SharedRandom().Range(0, static_cast<int>(pool.size()));
-    const std::string_view name = pool[static_cast<size_t>(k)];
-    pool.erase(pool.begin() + k);
-    return name;
-}
-
-std::size_t Bot::RemainingNameCount() {
-    return remainingNames_ ? remainingNames_->size() : kBotNameCount;
-}
-
-void Bot::ResetNamePoolForTests() {
-    remainingNames_.reset();
 }
 
 bool Bot::HasSnake() const {
@@ -73,7 +53,7 @@ bool Bot::HasSnake() const {
 
 void Bot::OnSnakeDied() {
     Destroy(gameObject());
-    botDied.Raise();
+    Match::Of(engine()).botDied.Raise();
 }
 
 bool Bot::AvoidNearestEnemy() {
@@ -82,14 +62,15 @@ bool Bot::AvoidNearestEnemy() {
     if (own == nullptr || head == nullptr) return false;
 
     const Vec3 h = head->position();
-    // Every bot asks every step, on the main thread: one buffer spares an allocation each.
-    static std::vector<GridElement*> candidates;
-    Grid::QueryCells(h, Grid::CellRadiusFor(enemySearchRadius), false, candidates);
+    Match& match = Match::Of(engine());
+    std::vector<GridElement*>& candidates = match.queryScratch;
+    match.grid.QueryCells(h, CellGrid::CellRadiusFor(enemySearchRadius), false, candidates);
     GridElement* nearest = nullptr;
     float nearestD = 0.0f;
     // Each candidate leads to its part marker and transform, elsewhere in memory: ask ahead.
     constexpr size_t kAhead = 4;
-    for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) __builtin_prefetch(candidates[k]->anyBodyPart);
+    for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k)
+        __builtin_prefetch(candidates[k]->anyBodyPart);
     for (size_t k = 0; k < candidates.size(); ++k) {
         if (k + kAhead < candidates.size()) {
             __builtin_prefetch(candidates[k + kAhead]->anyBodyPart);

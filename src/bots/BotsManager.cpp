@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "bots/Bot.h"
+#include "match/Match.h"
 #include "match/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -18,9 +19,8 @@ void BotsManager::Fields(FieldVisitor& v) {
 
 void BotsManager::Awake() {
     if (Collider* ground = groundCollider.get()) {
-        const Bounds b = ground->bounds();
-        spawnMin = b.min;
-        spawnMax = b.max;
+        // Read once at creation; only x and z are used.
+        Match::Of(engine()).arena.SetSpawnArea(Arena::SpawnArea::Bots, ground->bounds());
     } else {
         engine().Log("BotsManager: no ground collider; bots spawn at the origin");
     }
@@ -30,7 +30,7 @@ void BotsManager::Awake() {
 
 void BotsManager::OnEnable() {
     if (subscribed_) return;
-    spawnToken_ = Bot::botDied.Subscribe([self = Ref<BotsManager>(this)] {
+    spawnToken_ = Match::Of(engine()).botDied.Subscribe([self = Ref<BotsManager>(this)] {
         if (BotsManager* m = self.get()) m->SpawnBot();
     });
     subscribed_ = true;
@@ -38,7 +38,7 @@ void BotsManager::OnEnable() {
 
 void BotsManager::OnDisable() {
     if (!subscribed_) return;
-    Bot::botDied.Unsubscribe(spawnToken_);
+    Match::Of(engine()).botDied.Unsubscribe(spawnToken_);
     subscribed_ = false;
 }
 
@@ -48,11 +48,10 @@ Bot* BotsManager::SpawnBot() {
         return nullptr;
     }
     Random& random = SharedRandom();
-    const float x = random.Range(spawnMin.x, spawnMax.x);
-    const float z = random.Range(spawnMin.z, spawnMax.z);
+    const Vec3 at = Match::Of(engine()).arena.SpawnPoint(Arena::SpawnArea::Bots, random);
     const int k = random.Range(0, static_cast<int>(snakeTypesKeeper->SnakeTypes.size()));
 
-    GameObject* created = Instantiate(*botTemplate, Vec3(x, 0.0f, z), IdentityQuat());
+    GameObject* created = Instantiate(*botTemplate, at, IdentityQuat());
     Bot* bot = created->GetComponent<Bot>();
     if (bot == nullptr) {
         engine().Log("BotsManager: template \"" + botTemplate->name() + "\" has no Bot");

@@ -20,9 +20,6 @@ class BotsManager : public ComponentT<BotsManager> {
     Ref<Collider> groundCollider;
     const SnakeTypesKeeperSO* snakeTypesKeeper = nullptr;
     TemplateRef botTemplate = nullptr;
-    // The ground's world bounds, read once at creation; only x and z are used.
-    Vec3 spawnMin{0.0f};
-    Vec3 spawnMax{0.0f};
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

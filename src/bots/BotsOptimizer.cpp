@@ -4,20 +4,21 @@
 #include <span>
 
 #include "bots/Bot.h"
-#include "food/FoodManager.h"
-#include "grid/Grid.h"
+#include "match/Match.h"
 #include "snake/Snake.h"
 
 namespace coil {
 
 void BotsOptimizer::FixedUpdate() {
     searchHandle.Complete();
+    Match& match = Match::Of(engine());
+    const std::vector<Bot*>& bots = match.bots;
 
     // Static items' stored positions first (registration order), then the dynamic items'
     // live positions; the counts add up to ExistingFoods by the food registries' invariant.
-    const size_t n = FoodManager::ExistingFoods().size();
-    const StaticFoodMap& statics = FoodManager::StaticFoodPositions();
-    const std::vector<Ref<Transform>>& dynamics = FoodManager::DynamicFoodTransforms();
+    const size_t n = match.food.existing.size();
+    const StaticFoodMap& statics = match.food.staticPositions;
+    const std::vector<Ref<Transform>>& dynamics = match.food.dynamicTransforms;
     foodScratch_.clear();
     for (const StaticFoodMap::Entry& e : statics) foodScratch_.push_back(e.position);
     foodScratch_.resize(n, Vec3(0.0f));
@@ -25,12 +26,12 @@ void BotsOptimizer::FixedUpdate() {
     for (size_t i = 0; s + i < n && i < dynamics.size(); ++i)
         if (const Transform* t = dynamics[i].get()) foodScratch_[s + i] = t->position();
 
-    const size_t m = Bots.size();
+    const size_t m = bots.size();
     ReleaseArrays();
     foodPositions = jobs::NativeArray<Vec3>::CopyOf(std::span<const Vec3>(foodScratch_));
     headPositions = jobs::NativeArray<Vec3>::Allocate(m, true);
     results = jobs::NativeArray<Vec3>::Allocate(m, true);
-    stepBots_.assign(Bots.begin(), Bots.end());
+    stepBots_.assign(bots.begin(), bots.end());
     // A replacement bot created during this step is listed before it has a snake: it keeps a
     // zero head and counts as avoiding, so the late pass leaves it alone and the other bots'
     // indices stay aligned.
@@ -39,18 +40,19 @@ void BotsOptimizer::FixedUpdate() {
     // for what a later bot will need while it works on this one (listed bots are alive).
     constexpr size_t kBotAhead = 4, kHeadAhead = 2;
     for (size_t i = 0; i < m; ++i) {
-        if (i + kBotAhead < m) __builtin_prefetch(Bots[i + kBotAhead]);
-        if (i + kHeadAhead < m) __builtin_prefetch(Bots[i + kHeadAhead]->snakeHead.stored());
-        if (Bots[i]->HasSnake()) headPositions[i] = Bots[i]->snakeHead->position();
+        if (i + kBotAhead < m) __builtin_prefetch(bots[i + kBotAhead]);
+        if (i + kHeadAhead < m) __builtin_prefetch(bots[i + kHeadAhead]->snakeHead.stored());
+        if (bots[i]->HasSnake()) headPositions[i] = bots[i]->snakeHead->position();
     }
 
     searchHandle = ScheduleNearestFoodSearch(foodPositions, headPositions, results, buckets_);
 
     // Avoidance never adds or removes bots, so m still bounds the list.
     for (size_t i = 0; i < m; ++i) {
-        if (i + 1 < m && Bots[i + 1]->HasSnake())
-            Grid::PrefetchQuery(headPositions[i + 1], Grid::CellRadiusFor(Bots[i + 1]->enemySearchRadius));
-        if (Bots[i]->HasSnake()) avoiding[i] = Bots[i]->AvoidNearestEnemy();
+        if (i + 1 < m && bots[i + 1]->HasSnake())
+            match.grid.PrefetchQuery(headPositions[i + 1],
+                                     CellGrid::CellRadiusFor(bots[i + 1]->enemySearchRadius));
+        if (bots[i]->HasSnake()) avoiding[i] = bots[i]->AvoidNearestEnemy();
     }
     stepped_ = true;
 }
@@ -58,10 +60,11 @@ void BotsOptimizer::FixedUpdate() {
 void BotsOptimizer::LateUpdate() {
     searchHandle.Complete();
     if (!stepped_) return;
-    const size_t count = std::min(avoiding.size(), Bots.size());
+    const std::vector<Bot*>& bots = Match::Of(engine()).bots;
+    const size_t count = std::min(avoiding.size(), bots.size());
     for (size_t i = 0; i < count; ++i) {
         if (avoiding[i]) continue;
-        Bot* bot = Bots[i];
+        Bot* bot = bots[i];
         // A bot that left the list since the step shifts the later ones: results[i] is not theirs.
         if (stepBots_[i] != bot) continue;
         if (Snake* snake = bot->snakeInstance.get()) snake->targetPoint = results[i];

@@ -18,14 +18,11 @@ class BotsOptimizer : public ComponentT<BotsOptimizer> {
   public:
     static constexpr const char* kTypeName = "BotsOptimizer";
 
-    // The live bots, in the order they were enabled; bots keep it up to date themselves.
-    static inline std::vector<Bot*> Bots;
-
     jobs::NativeArray<Vec3> foodPositions;
     jobs::NativeArray<Vec3> headPositions;
     jobs::NativeArray<Vec3> results;
     jobs::JobHandle searchHandle;
-    // Entry i: what Bots[i] of the last fixed step answered to AvoidNearestEnemy. Empty and
+    // Entry i: what the match's bots[i] of the last fixed step answered to AvoidNearestEnemy. Empty and
     // !hasStepped() before the first fixed step.
     std::vector<bool> avoiding;
 

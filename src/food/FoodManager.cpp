@@ -4,47 +4,12 @@
 #include <climits>
 
 #include "food/Food.h"
-#include "grid/Grid.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
 
 namespace coil {
-
-// ---------------------------------------------------------------------------- StaticFoodMap
-
-const Vec3* StaticFoodMap::Find(const Food* item) const {
-    auto it = index_.find(item);
-    return it == index_.end() ? nullptr : &entries_[it->second].position;
-}
-
-void StaticFoodMap::Set(Food& item, const Vec3& position) {
-    if (Overwrite(&item, position)) return;
-    index_.emplace(&item, entries_.size());
-    entries_.push_back({Ref<Food>(&item), position});
-}
-
-bool StaticFoodMap::Overwrite(const Food* item, const Vec3& position) {
-    auto it = index_.find(item);
-    if (it == index_.end()) return false;
-    entries_[it->second].position = position;
-    return true;
-}
-
-bool StaticFoodMap::Erase(const Food* item) {
-    auto it = index_.find(item);
-    if (it == index_.end()) return false;
-    const size_t k = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
-    for (size_t i = k; i < entries_.size(); ++i) index_[entries_[i].item.stored()] = i;
-    return true;
-}
-
-void StaticFoodMap::Clear() {
-    entries_.clear();
-    index_.clear();
-}
 
 // ------------------------------------------------------------------------------ FoodManager
 
@@ -71,10 +36,9 @@ void FoodManager::Fields(FieldVisitor& v) {
 }
 
 void FoodManager::Start() {
+    Match& match = Match::Of(engine());
     if (groundCollider) {
-        const Bounds b = groundCollider->bounds();
-        spawnMin = b.min;
-        spawnMax = b.max;
+        match.arena.SetSpawnArea(Arena::SpawnArea::Food, groundCollider->bounds());
     } else {
         engine().Log("FoodManager: no ground collider, food is stocked at the origin");
     }
@@ -85,15 +49,14 @@ void FoodManager::Start() {
     } else {
         for (int32_t i = 0; i < neededFoodCount; ++i) SpawnFood();
     }
-    stocked.Raise();
+    match.foodStocked.Raise();
 }
 
 void FoodManager::SpawnFood() {
     Random& random = engine().random();
-    const float x = random.Range(spawnMin.x, spawnMax.x);
-    const float z = random.Range(spawnMin.z, spawnMax.z);
+    const Vec3 at = Match::Of(engine()).arena.SpawnPoint(Arena::SpawnArea::Food, random);
     const int i = random.Range(0, static_cast<int>(foods.size()));
-    GameObject* g = engine().Instantiate(*foods[static_cast<size_t>(i)], Vec3(x, 0.0f, z), IdentityQuat());
+    GameObject* g = engine().Instantiate(*foods[static_cast<size_t>(i)], at, IdentityQuat());
     Food* item = g->GetComponent<Food>();
     if (item == nullptr || g->GetComponent<GridElement>() == nullptr) {
         engine().Log("FoodManager: template \"" + foods[static_cast<size_t>(i)]->name() +
@@ -116,13 +79,11 @@ void FoodManager::SpawnFood() {
 }
 
 void FoodManager::RelocateFood(Food& item) {
-    Random& random = engine().random();
-    const float x = random.Range(spawnMin.x, spawnMax.x);
-    const float z = random.Range(spawnMin.z, spawnMax.z);
-    const Vec3 p(x, 0.0f, z);
+    Match& match = Match::Of(engine());
+    const Vec3 p = match.arena.SpawnPoint(Arena::SpawnArea::Food, engine().random());
     item.transform()->SetPosition(p);
-    if (item.Static) staticFoodPositions_.Overwrite(&item, p);
-    if (GridElement* e = item.gameObject()->GetComponent<GridElement>()) Grid::Move(*e, p);
+    if (item.Static) match.food.staticPositions.Overwrite(&item, p);
+    if (GridElement* e = item.gameObject()->GetComponent<GridElement>()) match.grid.Move(*e, p);
 }
 
 void FoodManager::PlayEatenParticles(Food& item) {
@@ -149,53 +110,47 @@ bool FoodManager::RegisterFood(Food& item) {
                           "\" has no GridElement; not registered");
         return false;
     }
-    existingFoods_.emplace_back(&item);
+    FoodRegistry& food = Match::Of(item.engine()).food;
+    food.existing.emplace_back(&item);
     if (item.Static)
-        staticFoodPositions_.Set(item, item.transform()->position());
+        food.staticPositions.Set(item, item.transform()->position());
     else
-        dynamicFoodTransforms_.emplace_back(item.transform());
+        food.dynamicTransforms.emplace_back(item.transform());
     AddFoodToGrid(item);
     return true;
 }
 
 void FoodManager::UnregisterFood(Food& item) {
     // A run-time item eaten twice before its destruction takes effect is already out.
-    if (!EraseFirst(existingFoods_, &item)) return;
+    FoodRegistry& food = Match::Of(item.engine()).food;
+    if (!EraseFirst(food.existing, &item)) return;
     if (item.Static)
-        staticFoodPositions_.Erase(&item);
+        food.staticPositions.Erase(&item);
     else
-        EraseFirst(dynamicFoodTransforms_, item.transform());
+        EraseFirst(food.dynamicTransforms, item.transform());
     RemoveFoodFromGrid(item);
 }
 
 void FoodManager::AddFoodToGrid(Food& item) {
     GridElement* e = item.gameObject()->GetComponent<GridElement>();
     e->worldPosition = e->transform()->position();
-    foodGridElements_.emplace_back(e);
-    Grid::Add(*e);
+    Match& match = Match::Of(item.engine());
+    match.food.gridElements.emplace_back(e);
+    match.grid.Add(*e);
 }
 
 void FoodManager::RemoveFoodFromGrid(Food& item) {
     GridElement* e = item.gameObject()->GetComponent<GridElement>();
-    EraseFirst(foodGridElements_, static_cast<const GridElement*>(e));
-    Grid::Remove(*e);
+    Match& match = Match::Of(item.engine());
+    EraseFirst(match.food.gridElements, static_cast<const GridElement*>(e));
+    match.grid.Remove(*e);
 }
 
 void FoodManager::OnDestroy() {
-    for (const Ref<GridElement>& e : foodGridElements_)
-        if (GridElement* g = e.get()) Grid::Remove(*g);
-    existingFoods_.clear();
-    staticFoodPositions_.Clear();
-    dynamicFoodTransforms_.clear();
-    foodGridElements_.clear();
-}
-
-void FoodManager::ResetForTests() {
-    existingFoods_.clear();
-    staticFoodPositions_.Clear();
-    dynamicFoodTransforms_.clear();
-    foodGridElements_.clear();
-    stocked.Clear();
+    Match& match = Match::Of(engine());
+    for (const Ref<GridElement>& e : match.food.gridElements)
+        if (GridElement* g = e.get()) match.grid.Remove(*g);
+    match.food.Clear();
 }
 
 }  // namespace coil

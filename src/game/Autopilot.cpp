@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "food/Food.h"
-#include "food/FoodManager.h"
-#include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/DeathScreen.h"
+#include "match/Match.h"
 #include "match/Player.h"
 #include "match/TapStart.h"
 #include "platform/ui/Button.h"
@@ -20,7 +19,8 @@ Button* Autopilot::FindButton(std::string_view targetType, std::string_view oper
     std::vector<Button*> buttons;
     engine_.FindObjectsOfType(buttons);
     for (Button* b : buttons)
-        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy()) return b;
+        if (b->targetType == targetType && b->operation == operation && b->gameObject()->activeInHierarchy())
+            return b;
     return nullptr;
 }
 
@@ -69,6 +69,7 @@ void Autopilot::Steer() {
     if (stick == nullptr || player == nullptr || !player->playerSnake) return;
     Snake& snake = *player->playerSnake;
     if (!snake.head) return;
+    Match& match = Match::Of(engine_);
     const Vec3 h = snake.head->position();
     const Vec3 fwd = snake.head->forward();
 
@@ -76,7 +77,7 @@ void Autopilot::Steer() {
         // A fixed yardstick for the game data: how long a player who only chases food lives.
         Vec3 want = fwd;
         float best = kMaxFloat;
-        for (const auto& f : FoodManager::ExistingFoods()) {
+        for (const auto& f : match.food.existing) {
             if (!f) continue;
             const Vec3 d = f->transform()->position() - h;
             const float d2 = d.x * d.x + d.z * d.z;
@@ -93,7 +94,7 @@ void Autopilot::Steer() {
     // Toward the nearest food ahead-ish, away from walls and other snakes.
     Vec3 want(0.0f);
     float best = kMaxFloat;
-    for (const auto& f : FoodManager::ExistingFoods()) {
+    for (const auto& f : match.food.existing) {
         if (!f) continue;
         const Vec3 p = f->transform()->position();
         const Vec3 d = p - h;
@@ -107,7 +108,7 @@ void Autopilot::Steer() {
     if (glm::length(want) > 1e-4f) want = glm::normalize(want);
 
     Vec3 push(0.0f);
-    for (GridElement* e : Grid::QueryRadius(h, 2.5f, false)) {
+    for (GridElement* e : match.grid.QueryRadius(h, 2.5f, false)) {
         if (e->anyBodyPart == nullptr || e->anyBodyPart->Snake.get() == &snake) continue;
         Vec3 away = h - e->worldPosition;
         away.y = 0;
@@ -115,8 +116,9 @@ void Autopilot::Steer() {
         push += away / d2;
     }
     // Walls: the grid's edge is a little beyond them.
-    const CellIndex size = Grid::gridSize();
-    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f, halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
+    const CellIndex size = match.grid.gridSize();
+    const float halfX = static_cast<float>(size.x) * 0.5f - 4.5f,
+                halfZ = static_cast<float>(size.z) * 0.5f - 4.5f;
     if (h.x > halfX - 3) push.x -= (h.x - (halfX - 3)) * 0.8f;
     if (h.x < -halfX + 3) push.x += (-halfX + 3 - h.x) * 0.8f;
     if (h.z > halfZ - 3) push.z -= (h.z - (halfZ - 3)) * 0.8f;

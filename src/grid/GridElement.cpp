@@ -1,7 +1,7 @@
 #include "grid/GridElement.h"
 
-#include "grid/Grid.h"
 #include "grid/MyPhysics.h"
+#include "match/Match.h"
 #include "snake/AnyBodyPart.h"
 
 namespace coil {
@@ -23,7 +23,7 @@ void GridElement::Awake() {
 
 void GridElement::OnDestroy() {
     // Does nothing when the owner has already withdrawn the element (or it was never filed).
-    Grid::Remove(*this);
+    Match::Of(engine()).grid.Remove(*this);
 }
 
 const Transform& GridElement::Shape() const {
@@ -35,7 +35,9 @@ Vec3 GridElement::WorldBoxCenter() const {
     return t.position() + Rotate(t.rotation(), t.lossyScale() * boxCenter);
 }
 
-Vec3 GridElement::WorldBoxSize() const { return Shape().lossyScale() * boxSize; }
+Vec3 GridElement::WorldBoxSize() const {
+    return Shape().lossyScale() * boxSize;
+}
 
 Vec3 GridElement::WorldSphereCenter() const {
     const Transform& t = Shape();
@@ -51,7 +53,9 @@ float GridElement::WorldSphereRadius() const {
     return sphereRadius * largest;
 }
 
-Quat GridElement::WorldRotation() const { return Shape().rotation(); }
+Quat GridElement::WorldRotation() const {
+    return Shape().rotation();
+}
 
 bool GridElement::Touches(const GridElement& other) const {
     if (useSphere && other.useSphere)
@@ -62,10 +66,11 @@ bool GridElement::Touches(const GridElement& other) const {
         return MyPhysics::SphereTouchesBox(WorldSphereCenter(), WorldSphereRadius(), other.WorldBoxCenter(),
                                            other.WorldBoxSize() * 0.5f, other.WorldRotation());
     if (other.useSphere)
-        return MyPhysics::SphereTouchesBox(other.WorldSphereCenter(), other.WorldSphereRadius(), WorldBoxCenter(),
-                                           WorldBoxSize() * 0.5f, WorldRotation());
-    return MyPhysics::BoxCornerInBox(WorldBoxCenter(), WorldBoxSize() * 0.5f, WorldRotation(), other.WorldBoxCenter(),
-                                     other.WorldBoxSize() * 0.5f, other.WorldRotation());
+        return MyPhysics::SphereTouchesBox(other.WorldSphereCenter(), other.WorldSphereRadius(),
+                                           WorldBoxCenter(), WorldBoxSize() * 0.5f, WorldRotation());
+    return MyPhysics::BoxCornerInBox(WorldBoxCenter(), WorldBoxSize() * 0.5f, WorldRotation(),
+                                     other.WorldBoxCenter(), other.WorldBoxSize() * 0.5f,
+                                     other.WorldRotation());
 }
 
 }  // namespace coil

@@ -7,14 +7,14 @@ namespace coil {
 class AnyBodyPart;
 
 class GridElement : public ComponentT<GridElement> {
-public:
+  public:
     static constexpr const char* kTypeName = "GridElement";
     static constexpr int kRemovedIndex = 999;
 
     // What the grid and the neighbour searches read come first, to share a cache line.
     Vec3 worldPosition{0.0f};
     int idInGridList = 0;
-    bool food = false;  // set before the element is filed: the grid counts food per cell
+    bool food = false;  // queries read it as it is at the time of the query
     bool useSphere = false;
     Transform* transformInstance = nullptr;
     AnyBodyPart* anyBodyPart = nullptr;
@@ -36,7 +36,7 @@ public:
     Quat WorldRotation() const;
     bool Touches(const GridElement& other) const;
 
-private:
+  private:
     const Transform& Shape() const;
 };
 

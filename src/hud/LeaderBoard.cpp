@@ -3,25 +3,11 @@
 #include <algorithm>
 
 #include "hud/LeaderBoardLine.h"
+#include "match/Match.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
 
 namespace coil {
-
-void LeaderBoard::Unregister(Snake* snake) {
-    auto it = std::find(snakes_.begin(), snakes_.end(), snake);
-    if (it != snakes_.end()) snakes_.erase(it);
-}
-
-int LeaderBoard::RankOf(const Snake* snake) {
-    const auto it = std::find(snakes_.begin(), snakes_.end(), snake);
-    if (snake == nullptr || it == snakes_.end()) return 0;
-    // Those above it: a higher score, or the same score registered earlier.
-    int above = 0;
-    for (auto other = snakes_.begin(); other != snakes_.end(); ++other)
-        if ((*other)->score > snake->score || ((*other)->score == snake->score && other < it)) ++above;
-    return above + 1;
-}
 
 void LeaderBoard::LateUpdate() {
     for (const Ref<LeaderBoardLine>& r : lines_) {
@@ -37,8 +23,6 @@ void LeaderBoard::LateUpdate() {
 }
 
 void LeaderBoard::Start() {
-    // Snakes of an earlier match are gone; their entries left with them, this clears the rest.
-    snakes_.clear();
     std::vector<LeaderBoardLine*> found;
     gameObject()->GetComponentsInChildren(found);
     lines_.assign(found.begin(), found.end());
@@ -50,7 +34,7 @@ void LeaderBoard::Start() {
 
 void LeaderBoard::Update() {
     if (lines_.empty()) return;
-    std::vector<Snake*> ranked = snakes_;
+    std::vector<Snake*> ranked = Match::Of(engine()).snakes.snakes();
     // Stable: equal scores keep registration order.
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Snake* a, const Snake* b) { return a->score > b->score; });

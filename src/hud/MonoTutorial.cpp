@@ -1,8 +1,7 @@
 #include "hud/MonoTutorial.h"
 
 #include "bots/Bot.h"
-#include "bots/BotsOptimizer.h"
-#include "food/FoodManager.h"
+#include "match/Match.h"
 #include "match/TapStart.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
@@ -62,7 +61,7 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 
 void MonoTutorial::Start() {
     mainCamera = Camera::main();
-    bots = &BotsOptimizer::Bots;
+    bots = &Match::Of(engine()).bots;
     const Settings* settings = engine().settings;
     if (settings == nullptr || settings->GetInt("tutorialCompleted", 0) == 0) BeginTutorial();
 }
@@ -95,7 +94,7 @@ void MonoTutorial::BeginTutorial() {
     SetActive(foodText, true);
 
     // Nearest the world origin by stored position; the first in map order wins a tie.
-    const StaticFoodMap& foods = FoodManager::StaticFoodPositions();
+    const StaticFoodMap& foods = Match::Of(engine()).food.staticPositions;
     const StaticFoodMap::Entry* nearest = nullptr;
     float best = 0.0f;
     for (const StaticFoodMap::Entry& e : foods) {

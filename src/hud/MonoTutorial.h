@@ -30,7 +30,7 @@ class MonoTutorial : public ComponentT<MonoTutorial> {
     Ref<UiRect> scope;
 
     Ref<Camera> mainCamera;
-    const std::vector<Bot*>* bots = nullptr;  // the shared live list, so later changes are seen
+    const std::vector<Bot*>* bots = nullptr;  // the match's live list, so later changes are seen
     bool watchingForRival = false;
     bool watchingForTarget = false;
     bool rivalsStageShown = false;

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
 
 namespace coil {
-
-namespace {
-
-const Snake* PlayerSnake() {
-    for (const Snake* s : LeaderBoard::snakes())
-        if (s != nullptr && s->player && !s->dead()) return s;
-    return nullptr;
-}
-
-}  // namespace
 
 // Overwrites the rotation inherited from the turning snake every frame.
 void Name::Update() {
@@ -50,7 +40,7 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    const Snake* player = PlayerSnake();
+    const Snake* player = Match::Of(engine()).snakes.Player();
     const Camera* camera = Camera::main();
     const Transform* head = player != nullptr ? player->head.get() : nullptr;
     if (head == nullptr || camera == nullptr) {

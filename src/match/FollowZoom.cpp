@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
@@ -36,7 +36,7 @@ void FollowZoom::LateUpdate() {
     PositionConstraint* c = constraint_.get();
     if (c == nullptr) return;
     if (!player_) {
-        for (Snake* s : LeaderBoard::snakes())
+        for (Snake* s : Match::Of(engine()).snakes.snakes())
             if (s->player && !s->dead()) player_ = s;
     }
     // Once the snake is gone the view stays as it was: the camera rests where the head died.

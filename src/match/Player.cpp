@@ -3,8 +3,8 @@
 #include <string>
 
 #include "hud/DeathScreen.h"
-#include "hud/LeaderBoard.h"
 #include "match/InputActionsWrapper.h"
+#include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/Engine.h"
@@ -96,8 +96,9 @@ void Player::OnSnakeDied() {
     if (snake == nullptr) return;
     lastScore_ = snake->score;
     facts_.died = true;
-    facts_.rank = LeaderBoard::RankOf(snake);
-    facts_.snakeCount = static_cast<int>(LeaderBoard::snakes().size());
+    const SnakeRegistry& registry = Match::Of(engine()).snakes;
+    facts_.rank = registry.RankOf(snake);
+    facts_.snakeCount = static_cast<int>(registry.size());
     if (const Snake* killer = snake->killedBy.get()) {
         facts_.wall = false;
         const Label* name = killer->nameField.get();

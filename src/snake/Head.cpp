@@ -1,6 +1,6 @@
 #include "snake/Head.h"
 
-#include "grid/Grid.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "snake/Snake.h"
 
@@ -21,7 +21,8 @@ void Head::FixedUpdate() {
     if (now - headPart->birthTime < kGracePeriod) return;
 
     const Vec3 p = headElement->worldPosition;
-    const std::vector<GridElement*> candidates = Grid::QueryCells(p, kQueryCellRadius, false);
+    const std::vector<GridElement*> candidates =
+        Match::Of(engine()).grid.QueryCells(p, kQueryCellRadius, false);
     float best = kMaxFloat;
     for (GridElement* r : candidates) {
         const AnyBodyPart* part = r->anyBodyPart;

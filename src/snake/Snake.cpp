@@ -7,8 +7,7 @@
 
 #include "food/Food.h"
 #include "food/FoodManager.h"
-#include "grid/Grid.h"
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/audio/Audio.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
@@ -50,6 +49,7 @@ void Snake::Fields(FieldVisitor& v) {
 // ------------------------------------------------------------------------------------ set-up
 
 void Snake::Awake() {
+    match_ = &Match::Of(engine());
     nameField = gameObject()->GetComponentInChildren<Label>();
 
     // A template without its parts cannot move; say so once and leave the snake inert.
@@ -82,7 +82,7 @@ void Snake::Awake() {
     initialPartCount = static_cast<int32_t>(bodyParts.size());
     score = initialPartCount * bodyPartCost;
     ready_ = true;
-    LeaderBoard::Register(this);
+    match_->snakes.Register(this);
     // The look (grace shimmer, the player's glow) sits beside the rules, not in them.
     if (gameObject()->GetComponent<SnakeLook>() == nullptr) gameObject()->AddComponent<SnakeLook>();
 }
@@ -90,13 +90,13 @@ void Snake::Awake() {
 void Snake::RegisterGridElement(Transform& part) {
     GridElement* e = part.gameObject()->GetComponent<GridElement>();
     gridElements.emplace_back(e);
-    Grid::Add(*e);
+    match_->grid.Add(*e);
 }
 
 void Snake::InsertGridElement(Transform& part, size_t index) {
     GridElement* e = part.gameObject()->GetComponent<GridElement>();
     gridElements.insert(gridElements.begin() + static_cast<std::ptrdiff_t>(index), Ref<GridElement>(e));
-    Grid::Add(*e);
+    match_->grid.Add(*e);
 }
 
 // -------------------------------------------------------------------------------- locomotion
@@ -113,7 +113,7 @@ void Snake::MoveHead(float dt) {
     Transform& h = *head;
     const Vec3 p = h.position() + h.forward() * speed * dt;
     h.SetPosition(p);
-    Grid::Move(*gridElements[0], p);
+    match_->grid.Move(*gridElements[0], p);
 }
 
 void Snake::TurnHead(float dt) {
@@ -141,6 +141,7 @@ Vec3 Snake::DirectionToTarget() const {
 
 void Snake::MoveBody(float dt) {
     const size_t n = bodyParts.size();
+    const CellGrid& grid = match_->grid;
     // Each part costs a chain of cache misses (its transform and grid element, then the grid
     // cell they lead to): ask for those of the parts further down while this one is worked on.
     // A prefetch reads nothing and needs no liveness check; the cell hints read the element,
@@ -160,8 +161,8 @@ void Snake::MoveBody(float dt) {
     for (size_t i = 0; i < kObjectsAhead; ++i) prefetchObjects(i);
     for (size_t i = 0; i < n; ++i) {
         prefetchObjects(i + kObjectsAhead);
-        if (const GridElement* g = element(i + kCellAhead)) Grid::PrefetchCell(*g);
-        if (const GridElement* g = element(i + kSlotAhead)) Grid::PrefetchSlot(*g);
+        if (const GridElement* g = element(i + kCellAhead)) grid.PrefetchCell(*g);
+        if (const GridElement* g = element(i + kSlotAhead)) grid.PrefetchSlot(*g);
         const Transform& leader = i == 0 ? *head : *bodyParts[i - 1];
         FollowPredecessor(*bodyParts[i], leader, segmentVelocities[i], *gridElements[i + 1], dt);
     }
@@ -176,7 +177,7 @@ void Snake::FollowPredecessor(Transform& follower, const Transform& leader, Vec3
     follower.SetPosition(n);
     // A follower sitting on its leader has no look direction and keeps its rotation.
     if (const auto look = LookRotation(g - c, Vec3(0.0f, 1.0f, 0.0f))) follower.SetRotation(*look);
-    Grid::Move(element, n);
+    match_->grid.Move(element, n);
 }
 
 // ------------------------------------------------------------------------------------ growth
@@ -279,9 +280,10 @@ bool Snake::CallOperation(std::string_view name) {
 }
 
 void Snake::OnDestroy() {
+    if (match_ == nullptr) return;  // never set up
     for (const Ref<GridElement>& e : gridElements)
-        if (GridElement* g = e.get()) Grid::Remove(*g);
-    LeaderBoard::Unregister(this);
+        if (GridElement* g = e.get()) match_->grid.Remove(*g);
+    match_->snakes.Unregister(this);
 }
 
 }  // namespace coil

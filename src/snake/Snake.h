@@ -14,11 +14,12 @@ namespace coil {
 
 class Food;
 class Label;
+struct Match;
 
 class Snake : public ComponentT<Snake> {
-public:
+  public:
     static constexpr const char* kTypeName = "Snake";
-    static constexpr size_t kPulseSegments = 4;  // the eating pulse runs down this many segments
+    static constexpr size_t kPulseSegments = 4;            // the eating pulse runs down this many segments
     static constexpr float kStraightAheadDegrees = 0.05f;  // below this a target counts as dead ahead
 
     Event<int32_t> scoreChanged;  // the new score, each time it is set
@@ -67,7 +68,7 @@ public:
     void StopWiggling();
     bool dead() const { return dead_; }
 
-private:
+  private:
     void RegisterGridElement(Transform& part);
     void InsertGridElement(Transform& part, size_t index);
     void MoveHead(float dt);
@@ -77,7 +78,8 @@ private:
                            float dt);
     void LeaveCorpseFood();
 
-    bool ready_ = false;  // set-up found every part it needs
+    Match* match_ = nullptr;  // the scene's match, which outlives the snake
+    bool ready_ = false;      // set-up found every part it needs
     bool dead_ = false;
     RisingPitch mealPitch_;  // the player's quick meals pop higher and higher
 };

@@ -5,9 +5,10 @@
 namespace coil {
 
 class Wall : public ComponentT<Wall> {
-public:
+  public:
     static constexpr const char* kTypeName = "Wall";
 
+    void Awake() override;  // joins the match's arena with its collider
     void OnTriggerEnter(Collider& other) override;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -37,7 +37,7 @@ void WallGlow::LateUpdate() {
     if (!wall_ || !rim_) return;
     if (!player_) {
         // Found once per run: the registry holds every snake, and only one is the player's.
-        for (Snake* s : LeaderBoard::snakes())
+        for (Snake* s : Match::Of(engine()).snakes.snakes())
             if (s->player && !s->dead()) player_ = s;
     }
     float target = 0.0f;

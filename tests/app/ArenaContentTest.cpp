@@ -20,6 +20,7 @@
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "match/FollowZoom.h"
+#include "match/Match.h"
 #include "match/Player.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/render/MeshRenderer.h"
@@ -157,14 +158,14 @@ TEST(ArenaContent, TheCameraWidensWithLengthWithinItsCapAndHoldsAfterDeath) {
 TEST(ArenaContent, RemainsWearTheDeadSnakesColour) {
     Arena a;
     std::vector<Snake*> victims;
-    for (Bot* b : BotsOptimizer::Bots)
+    for (Bot* b : Match::Of(a.engine()).bots)
         if (b->HasSnake()) victims.push_back(b->snakeInstance.get());
     ASSERT_GE(victims.size(), 2u);
     for (Snake* s : victims) {
         const Color skin = s->bodyParts[0]->gameObject()->GetComponent<MeshRenderer>()->color;
-        const size_t before = FoodManager::ExistingFoods().size();
+        const size_t before = Match::Of(a.engine()).food.existing.size();
         s->Die(nullptr);
-        const auto& foods = FoodManager::ExistingFoods();
+        const auto& foods = Match::Of(a.engine()).food.existing;
         ASSERT_GT(foods.size(), before);
         for (size_t i = before; i < foods.size(); ++i) {
             const Color c = foods[i]->gameObject()->GetComponent<MeshRenderer>()->color;
@@ -189,7 +190,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
     const Vec3 h = s->head->position();
     Vec3 nearest(0.0f);
     float best = 1e30f;
-    for (const Ref<Food>& f : FoodManager::ExistingFoods()) {
+    for (const Ref<Food>& f : Match::Of(a.engine()).food.existing) {
         const Vec3 d = f->transform()->position() - h;
         if (d.x * d.x + d.z * d.z < best) {
             best = d.x * d.x + d.z * d.z;
@@ -199,7 +200,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
     const Vec3 toFood = glm::normalize(nearest);
     // A bot's body laid across the way to that food, a unit from the head.
     Snake* bot = nullptr;
-    for (Bot* b : BotsOptimizer::Bots)
+    for (Bot* b : Match::Of(a.engine()).bots)
         if (b->HasSnake()) bot = b->snakeInstance.get();
     ASSERT_NE(bot, nullptr);
     const Vec3 side(-toFood.z, 0.0f, toFood.x);
@@ -207,7 +208,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
         GridElement* e = bot->bodyParts[i]->gameObject()->GetComponent<GridElement>();
         const Vec3 p = h + toFood * 1.0f + side * (0.45f * (static_cast<float>(i) - 2.5f));
         e->transform()->SetPosition(p);
-        Grid::Move(*e, p);
+        Match::Of(a.engine()).grid.Move(*e, p);
     }
     Joystick* stick = Joystick::Active(a.engine());
     ASSERT_NE(stick, nullptr);

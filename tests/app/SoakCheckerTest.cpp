@@ -22,6 +22,7 @@
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -45,7 +46,7 @@ class PlayingScene {
         session_ = std::make_unique<Session>(o, folder_);
         engine().log = [](const std::string&) {};
         // Where bots are placed is not under test here: start them well inside the walls.
-        for (Bot* b : BotsOptimizer::Bots) {
+        for (Bot* b : Match::Of(engine()).bots) {
             const Vec3 p = b->transform()->position();
             b->transform()->SetPosition(
                 Vec3(std::clamp(p.x, -12.0f, 12.0f), 0.0f, std::clamp(p.z, -12.0f, 12.0f)));
@@ -72,12 +73,12 @@ class PlayingScene {
     Engine& engine() { return session_->engine(); }
 
     Food* AnyFood(bool isStatic) {
-        for (const Ref<Food>& f : FoodManager::ExistingFoods())
+        for (const Ref<Food>& f : Match::Of(engine()).food.existing)
             if (f && f->Static == isStatic) return f.get();
         return nullptr;
     }
     Snake* AnyBotSnake() {
-        for (Bot* b : BotsOptimizer::Bots)
+        for (Bot* b : Match::Of(engine()).bots)
             if (b->HasSnake()) return b->snakeInstance.get();
         return nullptr;
     }
@@ -94,7 +95,7 @@ TEST(SoakChecker, AMatchInPlayKeepsEveryInvariant) {
     PlayingScene scene;
     EXPECT_EQ(scene.stepProblem, "");
     EXPECT_EQ(scene.frameProblem, "");
-    EXPECT_GT(LeaderBoard::snakes().size(), 4u) << "the bots' snakes and the player's";
+    EXPECT_GT(Match::Of(scene.engine()).snakes.snakes().size(), 4u) << "the bots' snakes and the player's";
     Bounds box;
     ASSERT_TRUE(scene.checker->WallBox(box));
     EXPECT_FLOAT_EQ(box.min.x, -42.5f);
@@ -111,24 +112,28 @@ struct FaultCase {
 
 const FaultCase kFaults[] = {
     {"AnElementFiledTwice",
-     [](PlayingScene& s) { Grid::Add(*s.AnyFood(true)->gameObject()->GetComponent<GridElement>()); },
+     [](PlayingScene& s) {
+         Match::Of(s.engine()).grid.Add(*s.AnyFood(true)->gameObject()->GetComponent<GridElement>());
+     },
      "filed a second time"},
     {"AStrayElementInTheGrid",
      [](PlayingScene& s) {
          GridElement* e = s.engine().CreateGameObject("Stray")->AddComponent<GridElement>();
          e->worldPosition = Vec3(1.0f, 0.0f, 1.0f);
-         Grid::Add(*e);
+         Match::Of(s.engine()).grid.Add(*e);
      },
      "belongs to no live snake and no registered food"},
-    {"ALivePartNoLongerFiled", [](PlayingScene& s) { Grid::Remove(*s.AnyBotSnake()->gridElements[1]); },
+    {"ALivePartNoLongerFiled",
+     [](PlayingScene& s) { Match::Of(s.engine()).grid.Remove(*s.AnyBotSnake()->gridElements[1]); },
      "is not filed at its worldPosition"},
     {"AnItemThatChangedKind", [](PlayingScene& s) { s.AnyFood(false)->Static = true; },
      "is not a registered moving item"},
-    {"ASnakeMissingFromTheRegistry", [](PlayingScene& s) { LeaderBoard::Unregister(s.AnyBotSnake()); },
+    {"ASnakeMissingFromTheRegistry",
+     [](PlayingScene& s) { Match::Of(s.engine()).snakes.Unregister(s.AnyBotSnake()); },
      "is in the scene but not in the snake registry"},
     {"ABotGoneWithoutDying",
      [](PlayingScene& s) {
-         s.engine().Destroy(BotsOptimizer::Bots.front()->gameObject());
+         s.engine().Destroy(Match::Of(s.engine()).bots.front()->gameObject());
          s.engine().FlushDestroyed();
      },
      "but neededBotsCount is 4"},
@@ -137,7 +142,7 @@ const FaultCase kFaults[] = {
          Food* f = s.AnyFood(false);
          const Vec3 p(43.5f, 0.0f, 3.0f);  // still on the grid, past the east wall's inner face
          f->transform()->SetPosition(p);
-         Grid::Move(*f->gameObject()->GetComponent<GridElement>(), p);
+         Match::Of(s.engine()).grid.Move(*f->gameObject()->GetComponent<GridElement>(), p);
      },
      "outside the walls' inner box"},
 };

@@ -14,6 +14,7 @@
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "snake/AnyBodyPart.h"
@@ -31,20 +32,9 @@ class BotWorld : public ::testing::Test {
   protected:
     BotWorld() {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
-        ResetStatics();
-        Grid::SetUp(Vec3(5.0f));
+        Match::Of(engine).grid.SetUp(Vec3(5.0f));
     }
-    ~BotWorld() override {
-        engine.DestroyAllNow();
-        ResetStatics();
-    }
-    static void ResetStatics() {
-        Grid::Reset();
-        FoodManager::ResetForTests();
-        LeaderBoard::ResetRegistry();
-        Bot::ResetNamePoolForTests();
-        Bot::botDied.Clear();
-    }
+    ~BotWorld() override { engine.DestroyAllNow(); }
 
     // A motionless snake facing +z: head at the root, `segments` segments and the tail behind it
     // every 0.5 units, and a name label.
@@ -94,8 +84,9 @@ class BotWorld : public ::testing::Test {
         if (Snake* s = bot->snakeInstance.get()) FileWhereTheyAre(*s);
         return bot;
     }
-    static void FileWhereTheyAre(Snake& s) {
-        for (const Ref<GridElement>& e : s.gridElements) Grid::Move(*e, e->transform()->position());
+    void FileWhereTheyAre(Snake& s) {
+        for (const Ref<GridElement>& e : s.gridElements)
+            Match::Of(engine).grid.Move(*e, e->transform()->position());
     }
 
     // A lone snake part filed at `pos`, owned by no snake.
@@ -105,7 +96,7 @@ class BotWorld : public ::testing::Test {
         g->AddComponent<AnyBodyPart>();  // before the element, whose set-up looks for it
         auto* e = g->AddComponent<GridElement>();
         e->worldPosition = pos;
-        Grid::Add(*e);
+        Match::Of(engine).grid.Add(*e);
         return *e;
     }
 

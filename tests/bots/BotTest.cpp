@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "BotFixture.h"
+#include "bots/BotNamePool.h"
 #include "bots/BotNames.h"
+#include "match/Match.h"
 
 namespace coil {
 namespace {
@@ -93,8 +95,8 @@ class BotLifeTest : public BotWorld {};
 TEST_F(BotLifeTest, ListedWhileEnabledAndSnakeCreatedUnderTheBotAtStart) {
     const Template& snakeTpl = SnakeTemplate();
     Bot* bot = NewBot(BotTemplate(), snakeTpl, {3, 0, 4}, 90);
-    ASSERT_EQ(BotsOptimizer::Bots.size(), 1u);
-    EXPECT_EQ(BotsOptimizer::Bots[0], bot);
+    ASSERT_EQ(Match::Of(engine).bots.size(), 1u);
+    EXPECT_EQ(Match::Of(engine).bots[0], bot);
     EXPECT_FALSE(bot->HasSnake());
 
     engine.RunPendingStarts();
@@ -107,27 +109,27 @@ TEST_F(BotLifeTest, ListedWhileEnabledAndSnakeCreatedUnderTheBotAtStart) {
     EXPECT_FALSE(snake.nameField->text.empty());
 
     bot->gameObject()->SetActive(false);
-    EXPECT_TRUE(BotsOptimizer::Bots.empty());
+    EXPECT_TRUE(Match::Of(engine).bots.empty());
     bot->gameObject()->SetActive(true);
-    EXPECT_EQ(BotsOptimizer::Bots.size(), 1u);
+    EXPECT_EQ(Match::Of(engine).bots.size(), 1u);
     engine.DestroyAllNow();
-    EXPECT_TRUE(BotsOptimizer::Bots.empty());
+    EXPECT_TRUE(Match::Of(engine).bots.empty());
 }
 
 TEST_F(BotLifeTest, SnakeDeathDestroysTheBotThenRaisesBotDiedEveryTime) {
     Bot* bot = StartedBot(BotTemplate(), SnakeTemplate(), kHead);
     std::vector<bool> destroyRequestedAtRaise;
-    Bot::botDied.Subscribe(
+    Match::Of(engine).botDied.Subscribe(
         [&] { destroyRequestedAtRaise.push_back(bot->gameObject()->isDestroyRequested()); });
 
     bot->snakeInstance->Die(nullptr);
     // A repeated notification before the destruction takes effect is answered again.
     bot->snakeInstance->died.Raise();
     EXPECT_EQ(destroyRequestedAtRaise, (std::vector<bool>{true, true}));
-    EXPECT_EQ(BotsOptimizer::Bots.size(), 1u);  // leaves at the destruction
+    EXPECT_EQ(Match::Of(engine).bots.size(), 1u);  // leaves at the destruction
 
     engine.FlushDestroyed();
-    EXPECT_TRUE(BotsOptimizer::Bots.empty());
+    EXPECT_TRUE(Match::Of(engine).bots.empty());
 }
 
 // ------------------------------------------------------------------------------ names
@@ -163,7 +165,7 @@ TEST_F(BotNamesTest, FirstBotsOfAProcessGetDistinctNamesThenThePoolIsDealtAgain)
             EXPECT_TRUE(given.insert(name).second) << name << " given twice";
         }
         started += bots.size();
-        EXPECT_EQ(Bot::RemainingNameCount(), kBotNameCount - started);
+        EXPECT_EQ(engine.GameOwned<BotNamePool>().Remaining(), kBotNameCount - started);
         return bots;
     };
 
@@ -175,13 +177,13 @@ TEST_F(BotNamesTest, FirstBotsOfAProcessGetDistinctNamesThenThePoolIsDealtAgain)
     engine.DestroyAllNow();
     startBots(299);
     EXPECT_EQ(given.size(), kBotNameCount);
-    EXPECT_EQ(Bot::RemainingNameCount(), 0u);
+    EXPECT_EQ(engine.GameOwned<BotNamePool>().Remaining(), 0u);
 
     Bot* late = StartedBot(botTpl, snakeTpl, {0, 0, 0});
     const std::string name = late->snakeInstance->nameField->text;
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(table.count(name)) << name;
-    EXPECT_EQ(Bot::RemainingNameCount(), kBotNameCount - 1);
+    EXPECT_EQ(engine.GameOwned<BotNamePool>().Remaining(), kBotNameCount - 1);
 }
 
 TEST_F(BotNamesTest, NameIsDrawnWithTheSharedGenerator) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "BotFixture.h"
+#include "match/Match.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/jobs/NativeArray.h"
 
@@ -29,10 +30,11 @@ class OptimizerTest : public BotWorld {
         return b;
     }
     static Vec3 Target(Bot* b) { return b->snakeInstance->targetPoint; }
+    // A fresh field: the items registered by hand leave the registries only with a food manager.
     void Reset() {
         engine.DestroyAllNow();
-        FoodManager::ResetForTests();
-        Grid::SetUp(Vec3(5.0f));
+        Match::Of(engine).food.Clear();
+        Match::Of(engine).grid.SetUp(Vec3(5.0f));
     }
 
     const Template& snakeTpl = SnakeTemplate();
@@ -165,7 +167,7 @@ TEST_F(OptimizerTest, BotWithoutSnakeHoldsAPlaceholderUntilItStarts) {
     // Between two bots with snakes, so a shifted index would show.
     last->gameObject()->SetActive(false);
     last->gameObject()->SetActive(true);
-    ASSERT_EQ(BotsOptimizer::Bots, (std::vector<Bot*>{first, pending, last}));
+    ASSERT_EQ(Match::Of(engine).bots, (std::vector<Bot*>{first, pending, last}));
     ASSERT_FALSE(pending->HasSnake());
 
     Step();

@@ -2,7 +2,6 @@
 // assets/game.json runs in-process once per worker count, and every snake part, score and food
 // item must come out bit for bit the same.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <bit>
@@ -17,6 +16,7 @@
 #include "food/FoodManager.h"
 #include "game/GameData.h"
 #include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
@@ -38,15 +38,15 @@ void Append(std::vector<uint32_t>& out, const Vec3& p) {
     for (int k = 0; k < 3; ++k) out.push_back(std::bit_cast<uint32_t>(p[k]));
 }
 
-Outcome Snapshot(long long fixedSteps) {
+Outcome Snapshot(Engine& engine, long long fixedSteps) {
     Outcome o;
     o.fixedSteps = fixedSteps;
-    for (const Snake* s : LeaderBoard::snakes()) {
+    for (const Snake* s : Match::Of(engine).snakes.snakes()) {
         o.scores.push_back(s->score);
         for (const auto& e : s->gridElements)
             if (e) Append(o.parts, e->transform()->position());
     }
-    for (const auto& f : FoodManager::ExistingFoods())
+    for (const auto& f : Match::Of(engine).food.existing)
         if (f) Append(o.food, f->transform()->position());
     return o;
 }
@@ -59,7 +59,6 @@ Outcome Play(int workers, uint64_t seed, float seconds, const GameOverrides& ove
     const char* dir = mkdtemp(tmpl);
     if (dir == nullptr) throw std::runtime_error("no temporary folder");
     // Process-wide state a previous game leaves behind.
-    Bot::ResetNamePoolForTests();
     AnalyticsStarter::ResetForTests();
     jobs::JobSystem::SetWorkerCount(workers);
 
@@ -78,10 +77,10 @@ Outcome Play(int workers, uint64_t seed, float seconds, const GameOverrides& ove
         engine.Frame(dt);
         if (TapStart* start = engine.FindObjectOfType<TapStart>()) start->Activate();
         engine.Frame(dt);
-        if (atStart != nullptr) *atStart = Snapshot(engine.time().fixedStepCount);
+        if (atStart != nullptr) *atStart = Snapshot(engine, engine.time().fixedStepCount);
         const int frames = static_cast<int>(seconds / dt + 0.5f);
         for (int i = 0; i < frames; ++i) engine.Frame(dt);
-        result = Snapshot(engine.time().fixedStepCount);
+        result = Snapshot(engine, engine.time().fixedStepCount);
         engine.DestroyAllNow();
         data.reset();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "match/Match.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"
 
@@ -11,7 +12,7 @@ using support::SnakeWorld;
 // A ground whose bounds are x in [-2, 8], y in [-1, 0], z in [-5, 1], and a food field on it
 // stocking "Pellet" (static) and "Crumb" (dynamic) items.
 class FoodFieldTest : public ::testing::Test {
-protected:
+  protected:
     FoodManager* MakeManager(int count) {
         GameObject* ground = w.engine.CreateGameObject("Ground");
         ground->transform().SetPosition({3, -0.5f, -2});
@@ -37,12 +38,12 @@ protected:
 
 TEST_F(FoodFieldTest, StartStocksTheGroundFromTheSharedRandomInOrder) {
     int stocked = 0;
-    FoodManager::stocked.Subscribe([&] { ++stocked; });
+    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
     MakeManager(40);
     Random replay = w.engine.random();  // the draws the manager is about to make
     w.Step();
     EXPECT_EQ(stocked, 1);
-    const auto& foods = FoodManager::ExistingFoods();
+    const auto& foods = Match::Of(w.engine).food.existing;
     ASSERT_EQ(foods.size(), 40u);
     size_t statics = 0;
     for (const auto& f : foods) {
@@ -56,31 +57,31 @@ TEST_F(FoodFieldTest, StartStocksTheGroundFromTheSharedRandomInOrder) {
         EXPECT_EQ(f->eaten.SubscriberCount(), 2u);
         statics += f->Static ? 1 : 0;
     }
-    EXPECT_EQ(FoodManager::StaticFoodPositions().size(), statics);
-    EXPECT_EQ(FoodManager::DynamicFoodTransforms().size(), 40u - statics);
-    EXPECT_EQ(FoodManager::FoodGridElements().size(), 40u);
-    EXPECT_EQ(Grid::FiledCount(), 40u);
-    EXPECT_EQ(SnakeWorld::CheckFoodRegistries(), "");
+    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.size(), statics);
+    EXPECT_EQ(Match::Of(w.engine).food.dynamicTransforms.size(), 40u - statics);
+    EXPECT_EQ(Match::Of(w.engine).food.gridElements.size(), 40u);
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 40u);
+    EXPECT_EQ(w.CheckFoodRegistries(), "");
     // Static positions are listed in registration order.
     size_t i = 0;
     for (const auto& f : foods)
-        if (f->Static) EXPECT_EQ(FoodManager::StaticFoodPositions()[i++].item.get(), f.get());
+        if (f->Static) EXPECT_EQ(Match::Of(w.engine).food.staticPositions[i++].item.get(), f.get());
 }
 
 TEST_F(FoodFieldTest, NoStockStillRaisesStocked) {
     int stocked = 0;
-    FoodManager::stocked.Subscribe([&] { ++stocked; });
+    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
     MakeManager(0)->foods.clear();
     w.Step();
     EXPECT_EQ(stocked, 1);
-    EXPECT_TRUE(FoodManager::ExistingFoods().empty());
+    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
     EXPECT_TRUE(w.logLines.empty());
 }
 
 TEST_F(FoodFieldTest, MissingTemplatesAreReportedNotCrashedOn) {
     MakeManager(5)->foods.clear();
     w.Step();
-    EXPECT_TRUE(FoodManager::ExistingFoods().empty());
+    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
     ASSERT_FALSE(w.logLines.empty());
     EXPECT_NE(w.logLines.back().find("foods must list"), std::string::npos);
 }
@@ -88,7 +89,7 @@ TEST_F(FoodFieldTest, MissingTemplatesAreReportedNotCrashedOn) {
 TEST_F(FoodFieldTest, StockItemsSwellOnceWhenTheyAppear) {
     MakeManager(3);
     w.Step();
-    Transform& t = *FoodManager::ExistingFoods()[0]->transform();
+    Transform& t = *Match::Of(w.engine).food.existing[0]->transform();
     w.Step(4);  // 0.1 s of pulse: the peak
     EXPECT_NEAR(t.localScale().x, 1.5f, 1e-3f);
     w.Step(6);
@@ -100,14 +101,14 @@ TEST_F(FoodFieldTest, EatenStockItemMovesAwayAfterItsParticles) {
     Snake* s = w.SpawnSnake({20, 0, 20});
     w.RunFor(0.5f);  // stock pulses done, teeth started
     Food* item = nullptr;
-    for (const auto& f : FoodManager::ExistingFoods())
+    for (const auto& f : Match::Of(w.engine).food.existing)
         if (f->Static) item = f.get();
     ASSERT_NE(item, nullptr);
     const Vec3 old = item->transform()->position();
     const int32_t score = s->score;
     Random replay = w.engine.random();
-    const size_t statics = FoodManager::StaticFoodPositions().size();
-    const size_t dynamics = FoodManager::DynamicFoodTransforms().size();
+    const size_t statics = Match::Of(w.engine).food.staticPositions.size();
+    const size_t dynamics = Match::Of(w.engine).food.dynamicTransforms.size();
     std::vector<Vec3> puffsSeenByLaterHandler;
     item->eaten.Subscribe([&](Food&) {
         for (GameObject* g : w.engine.roots())
@@ -124,12 +125,12 @@ TEST_F(FoodFieldTest, EatenStockItemMovesAwayAfterItsParticles) {
     const float z = replay.Range(-5.0f, 1.0f);
     const Vec3 moved(x, 0.0f, z);
     EXPECT_EQ(item->transform()->position(), moved);
-    EXPECT_EQ(*FoodManager::StaticFoodPositions().Find(item), moved);
+    EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(item), moved);
     EXPECT_EQ(item->gameObject()->GetComponent<GridElement>()->worldPosition, moved);
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 10u);
-    EXPECT_EQ(FoodManager::StaticFoodPositions().size(), statics);
-    EXPECT_EQ(FoodManager::DynamicFoodTransforms().size(), dynamics);
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 10u);
+    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.size(), statics);
+    EXPECT_EQ(Match::Of(w.engine).food.dynamicTransforms.size(), dynamics);
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
     // Not pulsed again.
     for (int i = 0; i < 15; ++i) {
         w.Step();
@@ -150,28 +151,29 @@ TEST_P(RunTimeFoodTest, EatenRunTimeItemLeavesEveryRegistryAndIsDestroyed) {
     w.Step();
     Food* item = w.SpawnFood(GetParam().tpl, {1.5f, 0, -1.5f});
     FoodManager::RegisterSpawnedFood(*item);
-    EXPECT_EQ(FoodManager::StaticFoodPositions().Contains(item), GetParam().isStatic);
-    if (GetParam().isStatic) EXPECT_EQ(*FoodManager::StaticFoodPositions().Find(item), Vec3(1.5f, 0, -1.5f));
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 6u);
+    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.Contains(item), GetParam().isStatic);
+    if (GetParam().isStatic)
+        EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(item), Vec3(1.5f, 0, -1.5f));
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 6u);
     const GridElement* e = item->gameObject()->GetComponent<GridElement>();
-    EXPECT_TRUE(SnakeWorld::GridHolds(e));
-    EXPECT_EQ(SnakeWorld::CheckFoodRegistries(), "");
+    EXPECT_TRUE(w.GridHolds(e));
+    EXPECT_EQ(w.CheckFoodRegistries(), "");
 
     Ref<Food> ref = item;
     item->OnTriggerEnter(*HeadCollider(*s));
     EXPECT_EQ(w.CountRoots("Puff"), 1u);
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
-    EXPECT_FALSE(FoodManager::StaticFoodPositions().Contains(item));
-    for (const auto& t : FoodManager::DynamicFoodTransforms()) EXPECT_NE(t.get(), item->transform());
-    for (const auto& g : FoodManager::FoodGridElements()) EXPECT_NE(g.get(), e);
-    EXPECT_FALSE(SnakeWorld::GridHolds(e));
-    EXPECT_EQ(SnakeWorld::CheckFoodRegistries(), "");
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_FALSE(Match::Of(w.engine).food.staticPositions.Contains(item));
+    for (const auto& t : Match::Of(w.engine).food.dynamicTransforms) EXPECT_NE(t.get(), item->transform());
+    for (const auto& g : Match::Of(w.engine).food.gridElements) EXPECT_NE(g.get(), e);
+    EXPECT_FALSE(w.GridHolds(e));
+    EXPECT_EQ(w.CheckFoodRegistries(), "");
 
     // A second contact before the destruction takes effect changes nothing more.
     item->OnTriggerEnter(*HeadCollider(*s));
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
-    EXPECT_EQ(SnakeWorld::CheckFoodRegistries(), "");
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_EQ(w.CheckFoodRegistries(), "");
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
     w.Step();
     EXPECT_FALSE(ref);
 }
@@ -182,21 +184,21 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunTimeFoodTest,
 
 TEST_F(FoodFieldTest, DestroyedManagerEmptiesRegistriesAndGridButKeepsItems) {
     int stocked = 0;
-    FoodManager::stocked.Subscribe([&] { ++stocked; });
+    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
     FoodManager* m = MakeManager(30);
     w.Step();
     Food* extra = w.SpawnFood("Meat", {0, 0, 0});
     FoodManager::RegisterSpawnedFood(*extra);
-    Ref<Food> kept = FoodManager::ExistingFoods()[3].get();
+    Ref<Food> kept = Match::Of(w.engine).food.existing[3].get();
     w.engine.Destroy(m->gameObject());
     w.Step();
-    EXPECT_TRUE(FoodManager::ExistingFoods().empty());
-    EXPECT_TRUE(FoodManager::StaticFoodPositions().empty());
-    EXPECT_TRUE(FoodManager::DynamicFoodTransforms().empty());
-    EXPECT_TRUE(FoodManager::FoodGridElements().empty());
-    EXPECT_EQ(Grid::FiledCount(), 0u);
+    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
+    EXPECT_TRUE(Match::Of(w.engine).food.staticPositions.empty());
+    EXPECT_TRUE(Match::Of(w.engine).food.dynamicTransforms.empty());
+    EXPECT_TRUE(Match::Of(w.engine).food.gridElements.empty());
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 0u);
     EXPECT_TRUE(kept);
-    EXPECT_EQ(FoodManager::stocked.SubscriberCount(), 1u);
+    EXPECT_EQ(Match::Of(w.engine).foodStocked.SubscriberCount(), 1u);
 }
 
 TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
@@ -205,9 +207,9 @@ TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
     std::string fault;
     size_t fewest = SIZE_MAX, most = 0;
     w.engine.afterFixedStep = [&] {
-        if (fault.empty()) fault = SnakeWorld::CheckFoodRegistries();
-        if (fault.empty()) fault = Grid::CheckInvariant();
-        const size_t n = FoodManager::ExistingFoods().size();
+        if (fault.empty()) fault = w.CheckFoodRegistries();
+        if (fault.empty()) fault = Match::Of(w.engine).grid.CheckInvariant();
+        const size_t n = Match::Of(w.engine).food.existing.size();
         fewest = std::min(fewest, n);
         most = std::max(most, n);
     };
@@ -215,9 +217,9 @@ TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
     EXPECT_EQ(fault, "");
     EXPECT_EQ(fewest, 60u) << "stock items are moved, never removed";
     EXPECT_GT(most, 60u) << "the run should leave corpse food";
-    for (const auto& f : FoodManager::ExistingFoods())
+    for (const auto& f : Match::Of(w.engine).food.existing)
         if (f->Static)
-            EXPECT_EQ(*FoodManager::StaticFoodPositions().Find(f.get()), f->transform()->position());
+            EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(f.get()), f->transform()->position());
 }
 
 }  // namespace

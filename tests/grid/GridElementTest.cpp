@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "grid/GridFixture.h"
+#include "match/Match.h"
 #include "platform/content/ContentLoader.h"
 #include "snake/AnyBodyPart.h"
 
@@ -89,15 +90,15 @@ TEST_F(GridElementTest, GridObjectSetsUpFromItsGround) {
     GridElement& old = Filed({0.5f, 0, 0.5f});
 
     engine.Instantiate(loader.GetTemplate("Arena", "test"));
-    EXPECT_EQ(Grid::gridSize(), (CellIndex{45, 4}));  // the ground's position plays no part
+    EXPECT_EQ(grid().gridSize(), (CellIndex{45, 4}));  // the ground's position plays no part
     EXPECT_TRUE(Logged("grid: 45 x 4 cells"));
-    EXPECT_EQ(Grid::FiledCount(), 0u);
-    Grid::Move(old, {0.5f, 0, 0.5f});
-    EXPECT_EQ(Grid::CellList(22, 2), std::vector<GridElement*>{&old});
+    EXPECT_EQ(grid().FiledCount(), 0u);
+    grid().Move(old, {0.5f, 0, 0.5f});
+    EXPECT_EQ(grid().CellList(22, 2), std::vector<GridElement*>{&old});
 
     logLines.clear();
     engine.Instantiate(loader.GetTemplate("Bare", "test"));
-    EXPECT_EQ(Grid::gridSize(), (CellIndex{0, 0}));
+    EXPECT_EQ(grid().gridSize(), (CellIndex{0, 0}));
     EXPECT_EQ(logLines, std::vector<std::string>{"grid: 0 x 0 cells (no groundTransform set)"});
 }
 
@@ -110,7 +111,7 @@ struct Pose {
 };
 
 class ShapeTest : public GridFixture {
-protected:
+  protected:
     GridElement& Shape(const Pose& pose, bool sphere) {
         GridElement& e = Element(pose.position);
         Transform& t = e.gameObject()->transform();
@@ -129,8 +130,8 @@ TEST_F(ShapeTest, WorldShapeFollowsTheTransform) {
     e.sphereCenter = {0, 0, 1};
     e.sphereRadius = 0.5f;
     ExpectNear(e.WorldBoxSize(), {2, 2, 4});
-    ExpectNear(e.WorldBoxCenter(), {4, 0, 3});      // the offset turns with the object
-    ExpectNear(e.WorldSphereCenter(), {2, 0, 5});   // but not for the sphere
+    ExpectNear(e.WorldBoxCenter(), {4, 0, 3});     // the offset turns with the object
+    ExpectNear(e.WorldSphereCenter(), {2, 0, 5});  // but not for the sphere
     EXPECT_FLOAT_EQ(e.WorldSphereRadius(), 1.0f);
 
     // Scale accumulates through parents.
@@ -153,7 +154,10 @@ TEST_F(ShapeTest, SphereRadiusUsesTheLargestScale) {
         Vec3 scale;
         float radius;
     };
-    const Case cases[] = {{{1, 3, 2}, 1.5f}, {{3, 1, 2}, 1.5f}, {{1, 2, 3}, 1.5f}, {{0.5f, 1.5f, 1.5f}, 0.75f},
+    const Case cases[] = {{{1, 3, 2}, 1.5f},
+                          {{3, 1, 2}, 1.5f},
+                          {{1, 2, 3}, 1.5f},
+                          {{0.5f, 1.5f, 1.5f}, 0.75f},
                           {{0.2f, 0.1f, 0.1f}, 0.1f}};
     for (const Case& c : cases) {
         GridElement& e = Shape({{}, IdentityQuat(), c.scale}, true);

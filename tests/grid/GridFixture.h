@@ -1,5 +1,5 @@
 #pragma once
-// A headless engine with a fresh static grid, and helpers to make grid elements.
+// A headless engine whose match has a 9 x 9 grid, and helpers to make grid elements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,20 +8,23 @@
 
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
+#include "match/Match.h"
 #include "platform/core/Engine.h"
 
 namespace coil {
 
 class GridFixture : public ::testing::Test {
-protected:
+  protected:
     GridFixture() {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
-        Grid::Reset();
-        Grid::SetUp(Vec3(1.0f));  // 9 x 9 cells, x and z in [-4, 5)
+        grid().SetUp(Vec3(1.0f));  // 9 x 9 cells, x and z in [-4, 5)
     }
-    ~GridFixture() override {
-        engine.DestroyAllNow();
-        Grid::Reset();
+    ~GridFixture() override { engine.DestroyAllNow(); }
+
+    CellGrid& grid() { return Match::Of(engine).grid; }
+    // What the grid's set-up says, into logLines.
+    CellGrid::LogLine Log() {
+        return [this](const std::string& line) { logLines.push_back(line); };
     }
 
     // An element whose object and filed position are both at `pos`; not filed yet.
@@ -35,13 +38,15 @@ protected:
     }
     GridElement& Filed(const Vec3& pos, bool food = false, const std::string& name = "part") {
         GridElement& e = Element(pos, food, name);
-        Grid::Add(e);
+        grid().Add(e);
         return e;
     }
     // Centre of cell (cx, cz) of the 9 x 9 grid.
-    static Vec3 CellCentre(int cx, int cz) { return {static_cast<float>(cx) - 3.5f, 0.0f, static_cast<float>(cz) - 3.5f}; }
+    static Vec3 CellCentre(int cx, int cz) {
+        return {static_cast<float>(cx) - 3.5f, 0.0f, static_cast<float>(cz) - 3.5f};
+    }
 
-    static std::vector<GridElement*> List(int cx, int cz) { return Grid::CellList(cx, cz); }
+    std::vector<GridElement*> List(int cx, int cz) { return grid().CellList(cx, cz); }
     bool Logged(const std::string& line) const {
         return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
     }

@@ -11,6 +11,7 @@
 #include "hud/DeathScreen.h"
 #include "hud/MonoTutorial.h"
 #include "hud/ShippedScene.h"
+#include "match/Match.h"
 #include "match/Player.h"
 #include "match/SnakeChoiceButton.h"
 #include "match/SnakeSwatch.h"
@@ -117,9 +118,9 @@ struct EndedRun {
         Player* player = scene.engine.FindObjectOfType<Player>();
         Snake* snake = player->playerSnake.get();
         score = snake->score;
-        count = static_cast<int>(LeaderBoard::snakes().size());
+        count = static_cast<int>(Match::Of(scene.engine).snakes.snakes().size());
         // Counted here by hand: longer snakes, and equal ones that registered first.
-        const auto& all = LeaderBoard::snakes();
+        const auto& all = Match::Of(scene.engine).snakes.snakes();
         const auto self = std::find(all.begin(), all.end(), snake);
         rank =
             1 + static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Snake* o) {
@@ -127,7 +128,7 @@ struct EndedRun {
             }));
         Snake* killer = nullptr;
         if (byBot) {
-            killer = BotsOptimizer::Bots.front()->snakeInstance.get();
+            killer = Match::Of(scene.engine).bots.front()->snakeInstance.get();
             killerName = killer->nameField->text;
         }
         snake->Die(killer);

@@ -20,6 +20,7 @@
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "hud/Name.h"
+#include "match/Match.h"
 #include "match/Player.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
@@ -110,9 +111,8 @@ class HudWorld {
   public:
     HudWorld() : source_(TemplateSource()), loader_(engine, registry_) {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
-        ResetShared();
-        Grid::SetUp(Vec3(10.0f));
-        // The orders the game sets: registry emptied before snakes register, food before the tutorial.
+        Match::Of(engine).grid.SetUp(Vec3(10.0f));
+        // The orders the game sets: the board before the snakes, food before the tutorial.
         engine.SetExecutionOrder("LeaderBoard", -100);
         engine.SetExecutionOrder("FoodManager", -50);
         RegisterCameraExecutionOrder(engine);
@@ -129,18 +129,10 @@ class HudWorld {
     ~HudWorld() {
         engine.DestroyAllNow();
         engine.settings = nullptr;
-        ResetShared();
         engine.time().timeScale = 1;
     }
     HudWorld(const HudWorld&) = delete;
     HudWorld& operator=(const HudWorld&) = delete;
-
-    static void ResetShared() {
-        LeaderBoard::ResetRegistry();
-        FoodManager::ResetForTests();
-        BotsOptimizer::Bots.clear();
-        Grid::Reset();
-    }
 
     const Template& Tpl(const std::string& name) { return loader_.GetTemplate(name, "test"); }
     ComponentRegistry& registry() { return registry_; }

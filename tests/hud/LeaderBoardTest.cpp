@@ -6,6 +6,7 @@
 #include "hud/HudWorld.h"
 #include "hud/LeaderBoard.h"
 #include "hud/LeaderBoardLine.h"
+#include "match/Match.h"
 
 namespace coil {
 namespace {
@@ -53,7 +54,7 @@ std::vector<Row> Rows(const LeaderBoard& board) {
 class LeaderBoardTest : public ::testing::Test {
   protected:
     Snake* Add(const std::string& name, int score) {
-        const int i = static_cast<int>(LeaderBoard::snakes().size());
+        const int i = static_cast<int>(Match::Of(world.engine).snakes.snakes().size());
         Snake* s =
             world.SpawnSnake(Vec3(static_cast<float>(i % 8 * 5 - 20), 0, static_cast<float>(i / 8 * 7 - 20)));
         s->nameField->SetText(name);
@@ -63,20 +64,18 @@ class LeaderBoardTest : public ::testing::Test {
     HudWorld world;
 };
 
-TEST_F(LeaderBoardTest, StartEmptiesTheRegistryAndClearsTheRows) {
-    world.SpawnSnake();  // left over from before the board
+// The registry belongs to the match: a snake set up before the board starts is ranked too.
+TEST_F(LeaderBoardTest, StartClearsTheRowsAndRanksEverySnakeOfTheMatch) {
+    Add("Early", 5);
     LeaderBoard* board = MakeBoard(world.engine, 5);
-    ASSERT_EQ(LeaderBoard::snakes().size(), 1u);
-    world.Frame();
-    EXPECT_TRUE(LeaderBoard::snakes().empty());
+    world.engine.RunPendingStarts();
     EXPECT_EQ(Rows(*board), std::vector<Row>(5, Row{"", "0"}));
 
     Add("Ana", 30);
     Add("Bo", 20);
-    Add("Cy", 10);
     world.Frame();
     EXPECT_EQ(Rows(*board),
-              (std::vector<Row>{{"Ana", "30"}, {"Bo", "20"}, {"Cy", "10"}, {"", "0"}, {"", "0"}}));
+              (std::vector<Row>{{"Ana", "30"}, {"Bo", "20"}, {"Early", "5"}, {"", "0"}, {"", "0"}}));
 }
 
 TEST_F(LeaderBoardTest, EqualScoresKeepRegistrationOrderAndOvertakingShowsOnTheNextFrame) {
@@ -164,7 +163,9 @@ TEST_F(LeaderBoardTest, ADeadSnakesRowGoesAfterItsDestructionAndTheRestMoveUp) {
     // The row past the remaining snakes keeps what it last showed.
     EXPECT_EQ(Rows(*board), (std::vector<Row>{{"Ana", "90"}, {"Cy", "50"}, {"Cy", "50"}, {"", "0"}}));
     EXPECT_EQ(board->lines()[1]->nameField->color, kWhite);
-    EXPECT_EQ(std::count(LeaderBoard::snakes().begin(), LeaderBoard::snakes().end(), player), 0);
+    EXPECT_EQ(std::count(Match::Of(world.engine).snakes.snakes().begin(),
+                         Match::Of(world.engine).snakes.snakes().end(), player),
+              0);
 }
 
 TEST_F(LeaderBoardTest, ABoardWithoutRowsDoesNothing) {
@@ -184,8 +185,8 @@ TEST_F(LeaderBoardTest, AReloadListsOnlyTheNewMatch) {
     });
     ASSERT_TRUE(world.engine.LoadSceneNow("GameScene"));
     world.Frame();
-    ASSERT_EQ(LeaderBoard::snakes().size(), 2u);
-    EXPECT_EQ(LeaderBoard::snakes()[0], bots[0]->snakeInstance.get());
+    ASSERT_EQ(Match::Of(world.engine).snakes.snakes().size(), 2u);
+    EXPECT_EQ(Match::Of(world.engine).snakes.snakes()[0], bots[0]->snakeInstance.get());
 
     ASSERT_TRUE(world.engine.LoadScene("GameScene"));
     world.Frame();  // the old scene goes at the end of this frame, the new one is built
@@ -193,7 +194,7 @@ TEST_F(LeaderBoardTest, AReloadListsOnlyTheNewMatch) {
     std::vector<Snake*> live;
     world.engine.FindObjectsOfType(live);
     ASSERT_EQ(live.size(), 2u);
-    EXPECT_EQ(LeaderBoard::snakes(), live);
+    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), live);
     LeaderBoard* board = world.engine.FindObjectOfType<LeaderBoard>();
     const std::vector<Row> rows = Rows(*board);
     EXPECT_NE(rows[0].name, "");
@@ -206,13 +207,13 @@ TEST(SnakeRegistry, UnregisterKeepsTheOrderAndIgnoresStrangers) {
     Snake* a = world.SpawnSnake(Vec3(-5, 0, 0));
     Snake* b = world.SpawnSnake(Vec3(0, 0, 0));
     Snake* c = world.SpawnSnake(Vec3(5, 0, 0));
-    LeaderBoard::Unregister(b);
-    EXPECT_EQ(LeaderBoard::snakes(), (std::vector<Snake*>{a, c}));
-    LeaderBoard::Unregister(b);
-    EXPECT_EQ(LeaderBoard::snakes(), (std::vector<Snake*>{a, c}));
+    Match::Of(world.engine).snakes.Unregister(b);
+    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
+    Match::Of(world.engine).snakes.Unregister(b);
+    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
     world.engine.Destroy(a->gameObject());
     world.Frame();
-    EXPECT_EQ(LeaderBoard::snakes(), (std::vector<Snake*>{c}));
+    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{c}));
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ class ShippedScene {
   public:
     // `settingsJson` is the "values" object of the settings file; {} for a first run.
     explicit ShippedScene(const std::string& settingsJson = "{}", int bots = 6) {
-        HudWorld::ResetShared();
         std::ofstream(folder_.path / "settings.json")
             << R"({"version": 1, "values": )" << settingsJson << "}";
         settings_ = std::make_unique<Settings>(folder_.path / "settings.json", [](const std::string&) {});
@@ -43,7 +42,6 @@ class ShippedScene {
         data_.reset();
         engine.settings = nullptr;
         engine.time().timeScale = 1;
-        HudWorld::ResetShared();
     }
     ShippedScene(const ShippedScene&) = delete;
     ShippedScene& operator=(const ShippedScene&) = delete;

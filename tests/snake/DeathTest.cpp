@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "match/Match.h"
 #include "support/SnakeWorld.h"
 
 namespace coil {
@@ -27,7 +28,7 @@ TEST_P(SnakeCorpseTest, LeavesFoodAtHeadEveryFourthSegmentAndTail) {
     ASSERT_EQ(expected.size(), (n + 2) / 4 + 2);
 
     s->Die(nullptr);
-    const auto& foods = FoodManager::ExistingFoods();
+    const auto& foods = Match::Of(w.engine).food.existing;
     ASSERT_EQ(foods.size(), expected.size());
     const Quat meatRotation = w.Tpl("Meat").root()->transform().localRotation();
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -36,7 +37,7 @@ TEST_P(SnakeCorpseTest, LeavesFoodAtHeadEveryFourthSegmentAndTail) {
         EXPECT_EQ(f.transform()->rotation(), meatRotation);
         EXPECT_EQ(f.transform()->parent(), nullptr);
         EXPECT_EQ(f.eaten.SubscriberCount(), 1u) << "handed to the food field as a run-time item";
-        EXPECT_TRUE(SnakeWorld::GridHolds(f.gameObject()->GetComponent<GridElement>()));
+        EXPECT_TRUE(w.GridHolds(f.gameObject()->GetComponent<GridElement>()));
     }
 }
 
@@ -105,7 +106,7 @@ TEST(SnakeDeath, DiedIsRaisedFirstWithTheSnakeComplete) {
     Snake* s = w.SpawnSnake();
     size_t foodsSeen = 99, partsSeen = 0;
     s->died.Subscribe([&] {
-        foodsSeen = FoodManager::ExistingFoods().size();
+        foodsSeen = Match::Of(w.engine).food.existing.size();
         partsSeen = s->gridElements.size();
     });
     s->Die(nullptr);
@@ -124,10 +125,11 @@ TEST(SnakeDeath, DestroyedSnakeLeavesNothingInGridOrRegistry) {
     s->Die(nullptr);
     w.Step();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(LeaderBoard::snakes(), std::vector<Snake*>{bystander});
-    for (const GridElement* e : elements) EXPECT_FALSE(SnakeWorld::GridHolds(e));
-    EXPECT_EQ(Grid::FiledCount(), bystander->gridElements.size() + FoodManager::ExistingFoods().size());
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), std::vector<Snake*>{bystander});
+    for (const GridElement* e : elements) EXPECT_FALSE(w.GridHolds(e));
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(),
+              bystander->gridElements.size() + Match::Of(w.engine).food.existing.size());
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
 }
 
 TEST(SnakeDeath, SecondDeathInTheSameLifeDoesNothing) {
@@ -142,12 +144,12 @@ TEST(SnakeDeath, SecondDeathInTheSameLifeDoesNothing) {
     s->Die(player);  // a later contact, credited to the player: still no second death
     s->Die(nullptr);
     EXPECT_EQ(died, 1);
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
     EXPECT_TRUE(w.haptics.played.empty());
     EXPECT_FALSE(shaker->positionShaking());
     w.Step();
     // The dead head eats nothing, not even the piece left under it.
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
     EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 
@@ -165,7 +167,7 @@ TEST(SnakeDeath, ContactsInLaterFixedStepsOfTheDyingFrameLeaveOneCorpse) {
     EXPECT_EQ(w.engine.time().fixedStepCount, 3);
     EXPECT_EQ(died, 1);
     // One set of five pieces, all left on the ground: the dead head above one eats nothing.
-    EXPECT_EQ(FoodManager::ExistingFoods().size(), 5u);
+    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
     EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 

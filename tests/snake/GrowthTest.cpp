@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "match/Match.h"
 #include "support/SnakeWorld.h"
 
 namespace coil {
@@ -50,7 +51,7 @@ TEST_P(SnakeGrowthTest, SegmentsFollowTheScore) {
         }
         w.Step();
     }
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SnakeGrowthTest,
@@ -76,7 +77,7 @@ TEST(SnakeGrowth, NewSegmentIsFiledAtItsTemplatePositionUntilTheNextStep) {
     EXPECT_EQ(s->segmentVelocities.back(), Vec3(0.0f));
     const GridElement& added = *s->gridElements[s->gridElements.size() - 2];
     EXPECT_EQ(added.worldPosition, Vec3(0.0f));
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
     w.Step();
     EXPECT_LT(glm::length(added.worldPosition - added.transform()->position()), 1e-5f);
 }

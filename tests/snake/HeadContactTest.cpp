@@ -11,7 +11,7 @@ using support::SnakeWorld;
 // The victim's head stands still at (0.25, 0, 0.5), radius 0.5; stray parts belong to a far
 // enemy that stands still too.
 class HeadContactTest : public ::testing::Test {
-protected:
+  protected:
     HeadContactTest() {
         victim = w.SpawnSnake(kHead);
         enemy = w.SpawnSnake({20, 0, 20});
@@ -70,7 +70,7 @@ TEST_F(HeadContactTest, GrownSegmentIsNoObstacleForItsFirstSecondAndAHalf) {
     Ref<GridElement> grown = enemy->gridElements[enemy->gridElements.size() - 2];
     // The enemy's body would pull it back each step: keep it touching the victim's head.
     auto pin = [&] {
-        if (grown) SnakeWorld::MovePart(*grown, {-0.25f, 0, kHead.z});
+        if (grown) w.MovePart(*grown, {-0.25f, 0, kHead.z});
     };
     w.engine.afterFixedStep = pin;
     pin();
@@ -196,7 +196,7 @@ TEST_P(HeadCarryOverTest, EarlierNearestInTheOwnCellStillKills) {
     ASSERT_TRUE(deathTimes.empty());
     ASSERT_EQ(victimHead->nearestElement.get(), part);
     // Into the head's own cell, now touching: the query no longer returns it.
-    SnakeWorld::MovePart(*part, {0.5f, 0, kHead.z});
+    w.MovePart(*part, {0.5f, 0, kHead.z});
     part->sphereRadius = 0.5f;
     if (GetParam().otherCandidateNextStep) Stray(1.75f, 0.01f);
     w.Step();

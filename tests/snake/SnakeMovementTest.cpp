@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "match/Match.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"
 
@@ -110,26 +111,26 @@ TEST(SnakeSetUp, FillsListsScoreAndRegistryDuringCreation) {
     EXPECT_EQ(s->nameField->gameObject()->name, "Name");
     EXPECT_FALSE(s->player);
     EXPECT_EQ(s->targetPoint, Vec3(0.0f));
-    EXPECT_EQ(LeaderBoard::snakes(), std::vector<Snake*>{s});
-    EXPECT_EQ(Grid::FiledCount(), 12u);
+    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), std::vector<Snake*>{s});
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 12u);
 }
 
 TEST(SnakeSetUp, EntriesAreFiledAtTemplatePositionsUntilTheFirstStep) {
     SnakeWorld w;
     Snake* s = w.SpawnSnake({10, 0, 7}, 90.0f);
-    const CellIndex templateCell = Grid::CellOf(Vec3(0.0f));
+    const CellIndex templateCell = Match::Of(w.engine).grid.CellOf(Vec3(0.0f));
     for (const auto& e : s->gridElements) {
         EXPECT_EQ(e->worldPosition, Vec3(0.0f));
-        EXPECT_EQ(Grid::CellOf(e->worldPosition), templateCell);
+        EXPECT_EQ(Match::Of(w.engine).grid.CellOf(e->worldPosition), templateCell);
     }
-    EXPECT_EQ(Grid::CellList(templateCell.x, templateCell.z).size(), 12u);
+    EXPECT_EQ(Match::Of(w.engine).grid.CellList(templateCell.x, templateCell.z).size(), 12u);
     w.Step();
     for (const auto& e : s->gridElements) {
         // The requested position; the transform holds it through its parent, up to rounding.
         EXPECT_LT(glm::length(e->worldPosition - e->transform()->position()), 1e-5f);
-        EXPECT_NE(Grid::CellOf(e->worldPosition), templateCell);
+        EXPECT_NE(Match::Of(w.engine).grid.CellOf(e->worldPosition), templateCell);
     }
-    EXPECT_EQ(Grid::CheckInvariant(), "");
+    EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
 }
 
 TEST(SnakeSetUp, TemplateWithoutPartsIsReportedAndLeftInert) {
@@ -138,7 +139,7 @@ TEST(SnakeSetUp, TemplateWithoutPartsIsReportedAndLeftInert) {
     Snake* s = g->AddComponent<Snake>();
     ASSERT_FALSE(w.logLines.empty());
     EXPECT_NE(w.logLines.back().find("needs head, tail and bodyPartsGO"), std::string::npos);
-    EXPECT_TRUE(LeaderBoard::snakes().empty());
+    EXPECT_TRUE(Match::Of(w.engine).snakes.snakes().empty());
     w.Step(3);  // moves nothing, fails nothing
     EXPECT_TRUE(s->gridElements.empty());
 }
@@ -161,7 +162,7 @@ TEST(SnakeMovement, GridInvariantHoldsAfterEveryStepOfAMultiSnakeRun) {
     std::string fault;
     long long checked = 0;
     w.engine.afterFixedStep = [&] {
-        if (fault.empty()) fault = Grid::CheckInvariant();
+        if (fault.empty()) fault = Match::Of(w.engine).grid.CheckInvariant();
         ++checked;
     };
     int deaths = 0;
@@ -176,7 +177,7 @@ TEST(SnakeMovement, GridInvariantHoldsAfterEveryStepOfAMultiSnakeRun) {
     // Filed: every live snake part and every food item inside the grid.
     size_t parts = 0;
     for (const auto& r : arena.snakes) parts += r->gridElements.size();
-    EXPECT_EQ(Grid::FiledCount(), parts + FoodManager::FoodGridElements().size());
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), parts + Match::Of(w.engine).food.gridElements.size());
 }
 
 }  // namespace

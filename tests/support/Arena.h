@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SnakeWorld.h"
+#include "match/Match.h"
 #include "platform/core/Random.h"
 
 namespace coil::support {
@@ -17,12 +18,12 @@ struct ArenaConfig {
 };
 
 class Arena {
-public:
+  public:
     Arena(SnakeWorld& world, const ArenaConfig& config) : w_(world), config_(config), random_(config.seed) {
         Engine& e = w_.engine;
         const float h = config.halfSize;
         // A couple of cells of margin so parts pushed against a wall stay filed.
-        Grid::SetUp(Vec3((2.0f * h + 4.0f) / 9.0f));
+        Match::Of(w_.engine).grid.SetUp(Vec3((2.0f * h + 4.0f) / 9.0f));
 
         GameObject* ground = e.CreateGameObject("Ground");
         ground->transform().SetPosition({0.0f, -0.5f, 0.0f});
@@ -94,7 +95,7 @@ public:
     Collider* groundCollider = nullptr;
     std::vector<Ref<Snake>> snakes;
 
-private:
+  private:
     void Spawn() {
         // The body trails 5 units behind the head; keep it clear of the walls.
         const float h = config_.halfSize - 6.0f;

@@ -12,6 +12,7 @@
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
+#include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraShaker.h"
 #include "platform/content/ContentLoader.h"
@@ -130,14 +131,12 @@ inline void RegisterComponents(ComponentRegistry& r) {
 }
 
 class SnakeWorld {
-public:
+  public:
     // The grid has round(9 * gridScale) cells along x and z, centred on the origin.
     explicit SnakeWorld(float gridScale = 10.0f) : source_(TemplateSource()), loader_(engine, registry_) {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
         engine.haptics = &haptics;
-        LeaderBoard::ResetRegistry();
-        FoodManager::ResetForTests();
-        Grid::SetUp(Vec3(gridScale));
+        Match::Of(engine).grid.SetUp(Vec3(gridScale));
         RegisterComponents(registry_);
         loader_.SetTemplateSource(source_, "templates");
         loader_.BuildAllTemplates();
@@ -145,9 +144,6 @@ public:
     }
     ~SnakeWorld() {
         engine.DestroyAllNow();
-        Grid::Reset();
-        FoodManager::ResetForTests();
-        LeaderBoard::ResetRegistry();
         engine.log = {};
         engine.haptics = nullptr;
     }
@@ -179,14 +175,14 @@ public:
         e->useSphere = true;
         e->sphereRadius = radius;
         e->worldPosition = position;
-        Grid::Add(*e);
+        Match::Of(engine).grid.Add(*e);
         return e;
     }
 
     // Moves a part and its grid entry together.
-    static void MovePart(GridElement& e, const Vec3& position) {
+    void MovePart(GridElement& e, const Vec3& position) {
         e.transform()->SetPosition(position);
-        Grid::Move(e, position);
+        Match::Of(engine).grid.Move(e, position);
     }
 
     // Makes every part of the snake `seconds` older.
@@ -217,22 +213,22 @@ public:
     }
 
     // Is this element held anywhere in the grid? Compares addresses only.
-    static bool GridHolds(const GridElement* e) {
-        const CellIndex n = Grid::gridSize();
+    bool GridHolds(const GridElement* e) {
+        const CellIndex n = Match::Of(engine).grid.gridSize();
         for (int32_t x = 0; x < n.x; ++x)
             for (int32_t z = 0; z < n.z; ++z) {
-                const auto& cell = Grid::CellList(x, z);
+                const auto& cell = Match::Of(engine).grid.CellList(x, z);
                 if (std::find(cell.begin(), cell.end(), e) != cell.end()) return true;
             }
         return false;
     }
 
     // Registries agree: each item once, in exactly one position registry, its element listed.
-    static std::string CheckFoodRegistries() {
-        const auto& foods = FoodManager::ExistingFoods();
-        const auto& statics = FoodManager::StaticFoodPositions();
-        const auto& dynamics = FoodManager::DynamicFoodTransforms();
-        const auto& elements = FoodManager::FoodGridElements();
+    std::string CheckFoodRegistries() {
+        const auto& foods = Match::Of(engine).food.existing;
+        const auto& statics = Match::Of(engine).food.staticPositions;
+        const auto& dynamics = Match::Of(engine).food.dynamicTransforms;
+        const auto& elements = Match::Of(engine).food.gridElements;
         if (foods.size() != statics.size() + dynamics.size())
             return "counts: " + std::to_string(foods.size()) + " items, " + std::to_string(statics.size()) +
                    " static + " + std::to_string(dynamics.size()) + " dynamic";
@@ -260,7 +256,7 @@ public:
     RecordingHaptics haptics;
     std::vector<std::string> logLines;
 
-private:
+  private:
     ComponentRegistry registry_;
     nlohmann::json source_;
     ContentLoader loader_;

@@ -372,7 +372,7 @@ std::string WebApp::StateJson() const {
     state["fixedDeltaTime"] = engine.time().fixedDeltaTime;
     char checksum[17];
     std::snprintf(checksum, sizeof checksum, "%016llx",
-                  static_cast<unsigned long long>(HostDriver::PositionChecksum()));
+                  static_cast<unsigned long long>(HostDriver::PositionChecksum(engine)));
     state["checksum"] = checksum;
     state["steps"] = host_->steps();
     const SettingsScreen& settingsScreen = host_->settingsScreen();

@@ -14,11 +14,12 @@ void RegisterCameraExecutionOrder(Engine& engine) {
 }
 
 void Camera::OnEnable() {
-    enabled_.push_back(this);
+    engine().SceneOwned<Enabled>().cameras.push_back(this);
 }
 
 void Camera::OnDisable() {
-    enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), this), enabled_.end());
+    std::vector<Camera*>& list = engine().SceneOwned<Enabled>().cameras;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 Camera* Camera::main() {
@@ -26,9 +27,8 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::main(const Engine& engine) {
-    for (Camera* c : enabled_)
-        if (&c->engine() == &engine) return c;
-    return nullptr;
+    const Enabled* list = engine.FindSceneOwned<Enabled>();
+    return list != nullptr && !list->cameras.empty() ? list->cameras.front() : nullptr;
 }
 
 float Camera::aspect() const {

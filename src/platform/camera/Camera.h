@@ -23,7 +23,7 @@ inline constexpr int kCameraShakerOrder = 1001;
 void RegisterCameraExecutionOrder(Engine& engine);
 
 class Camera : public ComponentT<Camera> {
-public:
+  public:
     static constexpr const char* kTypeName = "Camera";
 
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -57,8 +57,11 @@ public:
     // True when the box is inside the planes or touches them.
     static bool TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds);
 
-private:
-    static inline std::vector<Camera*> enabled_;  // in the order they were enabled
+  private:
+    // The scene's enabled cameras, in the order they were enabled.
+    struct Enabled {
+        std::vector<Camera*> cameras;
+    };
 };
 
 }  // namespace coil

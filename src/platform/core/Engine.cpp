@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -15,7 +16,7 @@ namespace {
 
 // Points the references of fresh copies at the copies of their targets.
 class RemapVisitor final : public FieldVisitor {
-public:
+  public:
     RemapVisitor(const std::unordered_map<const GameObject*, GameObject*>& objects,
                  const std::unordered_map<const Component*, Component*>& components)
         : objects_(objects), components_(components) {}
@@ -40,7 +41,7 @@ public:
         for (auto& r : v) r = Map(r.stored());
     }
 
-protected:
+  protected:
     void ComponentField(const char*, Component*& v, std::type_index, bool (*)(Component*)) override {
         if (v == nullptr) return;
         auto it = components_.find(v);
@@ -48,7 +49,7 @@ protected:
     }
     void AssetField(const char*, const void*&, std::type_index) override {}
 
-private:
+  private:
     GameObject* Map(GameObject* g) const {
         if (g == nullptr) return nullptr;
         auto it = objects_.find(g);
@@ -68,6 +69,8 @@ Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make
 
 Engine::~Engine() {
     DestroyAllNow();
+    DropSceneOwned();
+    gameOwned_.clear();
     invokes_.clear();
     sequences_.clear();
     tweens_.reset();
@@ -80,7 +83,9 @@ Engine& Engine::Current() {
     if (current_ == nullptr) throw std::logic_error("no engine");
     return *current_;
 }
-bool Engine::HasCurrent() { return current_ != nullptr; }
+bool Engine::HasCurrent() {
+    return current_ != nullptr;
+}
 
 void Engine::Log(const std::string& line) const {
     if (log) log(line);
@@ -94,8 +99,8 @@ void Engine::Frame(float realDeltaTime) {
     if (pollInput) pollInput();
     RunPendingStarts();
 
-    const float clamped = std::clamp(std::isfinite(realDeltaTime) ? realDeltaTime : 0.0f, 0.0f,
-                                     time_.maximumDeltaTime);
+    const float clamped =
+        std::clamp(std::isfinite(realDeltaTime) ? realDeltaTime : 0.0f, 0.0f, time_.maximumDeltaTime);
     const float scaled = clamped * std::max(0.0f, time_.timeScale);
     time_.unscaledDeltaTime = clamped;
     accumulator_ += scaled;
@@ -367,7 +372,8 @@ void Engine::Awaken(const std::vector<GameObject*>& created) {
         return a->executionOrder_ < b->executionOrder_;
     });
     for (Component* c : all)
-        if (c->gameObject()->activeInHierarchy() && c->gameObject()->destroyRequested_ == 0) ActivateComponent(c);
+        if (c->gameObject()->activeInHierarchy() && c->gameObject()->destroyRequested_ == 0)
+            ActivateComponent(c);
 }
 
 void Engine::Destroy(GameObject* obj) {
@@ -401,8 +407,9 @@ void Engine::FlushDestroyed() {
         for (GameObject* g : batch)
             for (const auto& c : g->components_) dead.insert(c.get());
         auto prune = [&](std::vector<Component*>& list) {
-            list.erase(std::remove_if(list.begin(), list.end(), [&](Component* c) { return dead.count(c) > 0; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [&](Component* c) { return dead.count(c) > 0; }),
+                list.end());
         };
         prune(fixedList_);
         prune(updateList_);
@@ -414,9 +421,9 @@ void Engine::FlushDestroyed() {
             Transform* p = g->transform().parent();
             if (p != nullptr && inBatch.count(p->gameObject()) == 0) g->transform().SetParent(nullptr, false);
         }
-        roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                                    [&](GameObject* g) { return inBatch.count(g) > 0; }),
-                     roots_.end());
+        roots_.erase(
+            std::remove_if(roots_.begin(), roots_.end(), [&](GameObject* g) { return inBatch.count(g) > 0; }),
+            roots_.end());
         for (GameObject* g : batch) {
             ObjectSlots::Release(g->handle_);  // refs read as none from here on
             g->live_ = false;
@@ -446,6 +453,21 @@ void Engine::DestroyAllNow() {
     const std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots) Destroy(r);
     FlushDestroyed();
+}
+
+size_t Engine::NextSceneSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::DropSceneOwned() {
+    // Last made, first dropped; a destructor that asks for scene state gets a fresh one, which
+    // the loop then drops as well.
+    while (!sceneOwned_.empty()) {
+        std::shared_ptr<void> last = std::move(sceneOwned_.back());
+        sceneOwned_.pop_back();
+        last.reset();
+    }
 }
 
 // ------------------------------------------------------------------------------ templates
@@ -493,7 +515,8 @@ void Engine::RunInvokes() {
     for (const InvokeEntry& e : due) {
         if (!ObjectSlots::Alive(e.owner)) continue;  // the object is gone: dropped
         if (!e.target->CallOperation(e.operation))
-            Log("delayed call: " + std::string(e.target->TypeName()) + " has no operation \"" + e.operation + "\"");
+            Log("delayed call: " + std::string(e.target->TypeName()) + " has no operation \"" + e.operation +
+                "\"");
     }
 }
 
@@ -501,7 +524,8 @@ void Engine::StartSequence(Component* target, std::string_view name) {
     if (target == nullptr) return;
     std::function<bool()> step = target->MakeSequence(name);
     if (!step) {
-        Log("sequence: " + std::string(target->TypeName()) + " has no sequence \"" + std::string(name) + "\"");
+        Log("sequence: " + std::string(target->TypeName()) + " has no sequence \"" + std::string(name) +
+            "\"");
         return;
     }
     // The first step runs at once; later steps once per frame.
@@ -525,7 +549,9 @@ void Engine::RunSequences() {
 
 // --------------------------------------------------------------------------------- scenes
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 bool Engine::LoadScene(const std::string& name) {
     if (scenes_.count(name) == 0) {
@@ -543,6 +569,8 @@ bool Engine::LoadSceneNow(const std::string& name) {
         return false;
     }
     DestroyAllNow();
+    DropSceneOwned();
+    ++sceneLoads_;
     activeScene_ = name;
     it->second(*this);
     return true;

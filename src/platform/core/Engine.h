@@ -26,7 +26,7 @@ class IHaptics;
 class IAudio;
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -112,23 +112,45 @@ public:
     // Loads at once (start-up and tests).
     bool LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return activeScene_; }
+    // How many scenes have been loaded: tells one scene's lifetime from the next.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     // Destroys every scene object now (scene unload, shutdown).
     void DestroyAllNow();
 
     // --- services --------------------------------------------------------------------
     Settings* settings = nullptr;
     IHaptics* haptics = nullptr;
-    IAudio* audio = nullptr;  // null: silence
-    Vec2 screenSize{1080, 1920};  // display resolution in pixels
-    ScreenInsets safeInsets;      // in the same pixels; UI stays inside them
+    IAudio* audio = nullptr;                      // null: silence
+    Vec2 screenSize{1080, 1920};                  // display resolution in pixels
+    ScreenInsets safeInsets;                      // in the same pixels; UI stays inside them
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
+
+    // --- state owned by the loaded scene, or by the whole game -------------------------
+    // One T per scene, made (default-constructed) on first use and dropped once the scene's
+    // objects are gone: when the next scene loads, and at the engine's end (DestroyAllNow
+    // alone keeps it). Objects of the scene can keep a pointer to it for their lifetime.
+    template <class T>
+    T& SceneOwned() {
+        return Held<T>(sceneOwned_);
+    }
+    // The scene's T if it has been made, else null.
+    template <class T>
+    T* FindSceneOwned() const {
+        const size_t slot = SceneSlot<T>();
+        return slot < sceneOwned_.size() ? static_cast<T*>(sceneOwned_[slot].get()) : nullptr;
+    }
+    // One T per engine, kept across scene loads (what one game remembers from match to match).
+    template <class T>
+    T& GameOwned() {
+        return Held<T>(gameOwned_);
+    }
 
     // Runs every Start that is due now (also used by tests that drive callbacks by hand).
     void RunPendingStarts();
     void FlushDestroyed();
 
-private:
+  private:
     friend class GameObject;
     struct Pending;
 
@@ -145,6 +167,23 @@ private:
     friend class Transform;
     void ParentChanged(GameObject* g, bool wasRoot);
     void CollectSubtree(GameObject* g, std::vector<GameObject*>& out);
+
+    // A process-wide number for each type ever held (an index, not state).
+    static size_t NextSceneSlot();
+    template <class T>
+    static size_t SceneSlot() {
+        static const size_t slot = NextSceneSlot();
+        return slot;
+    }
+    template <class T>
+    static T& Held(std::vector<std::shared_ptr<void>>& store) {
+        const size_t slot = SceneSlot<T>();
+        if (slot >= store.size()) store.resize(slot + 1);
+        std::shared_ptr<void>& held = store[slot];
+        if (!held) held = std::make_shared<T>();
+        return *static_cast<T*>(held.get());
+    }
+    void DropSceneOwned();
 
     static inline Engine* current_ = nullptr;
     Engine* previous_ = nullptr;
@@ -187,13 +226,24 @@ private:
     std::map<std::string, SceneBuilder> scenes_;
     std::string activeScene_;
     std::string requestedScene_;
+    uint64_t sceneLoads_ = 0;
+    std::vector<std::shared_ptr<void>> sceneOwned_;
+    std::vector<std::shared_ptr<void>> gameOwned_;
 };
 
 // Short forms for game code.
-inline Engine& TheEngine() { return Engine::Current(); }
-inline const Time& GameTime() { return Engine::Current().time(); }
-inline Random& SharedRandom() { return Engine::Current().random(); }
-inline void Destroy(GameObject* obj) { Engine::Current().Destroy(obj); }
+inline Engine& TheEngine() {
+    return Engine::Current();
+}
+inline const Time& GameTime() {
+    return Engine::Current().time();
+}
+inline Random& SharedRandom() {
+    return Engine::Current().random();
+}
+inline void Destroy(GameObject* obj) {
+    Engine::Current().Destroy(obj);
+}
 inline GameObject* Instantiate(const Template& t, Transform* parent = nullptr) {
     return Engine::Current().Instantiate(t, parent);
 }

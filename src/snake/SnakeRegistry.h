@@ -1,0 +1,27 @@
+#pragma once
+// The snakes of a match, in the order they were set up: snakes enter at set-up and leave at
+// destruction. The leaderboard ranks them; ties keep this order.
+#include <cstddef>
+#include <vector>
+
+namespace coil {
+
+class Snake;
+
+class SnakeRegistry {
+  public:
+    void Register(Snake* snake) { snakes_.push_back(snake); }
+    void Unregister(Snake* snake);
+    const std::vector<Snake*>& snakes() const { return snakes_; }
+    std::size_t size() const { return snakes_.size(); }
+    // 1-based place of `snake` by score (highest first; ties by registration), or 0 when it is
+    // not listed.
+    int RankOf(const Snake* snake) const;
+    // The player's live snake, or null.
+    Snake* Player() const;
+
+  private:
+    std::vector<Snake*> snakes_;
+};
+
+}  // namespace coil
