@@ -4,11 +4,20 @@
 // on its own, so the 99th percentile is reported next to the mean. The autopilot that steers the
 // player (and taps retry after a death) runs outside the timed part.
 //
+// Counters: cpu_ms is the process CPU time per frame (worker threads included, so a pool that
+// spins shows here and not in the wall time); per_part_ns is the frame's wall time over the
+// snake parts on the field, the cost that has to stay flat as the field grows.
+//
 // Stress: the same data with 1000 bots and 10000 food. The default ground (48 x 48 units) gives
 // a bot about 2 square units, less than its own body, so the stress scene runs on a ground and
 // walls scaled up by kStressScale (about the default's bots per area); the same counts in the
 // default arena are measured as well, for the headless runs that use it.
+//
+// Scaled: N bots and 10 N food on a ground scaled by sqrt(N / 20), the stress scene's bots per
+// area; 20 bots is the default ground. At 1000 bots this is the stress scene itself, so the
+// 1000-bot point of the series is read from BM_SceneStress rather than set up a second time.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "bots/BotsOptimizer.h"
-#include "food/FoodManager.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
 #include "match/Match.h"
@@ -40,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kStressScale = 7.0f;  // sqrt(1000 / 20) ~ 7: the default's bots per square unit
 constexpr float kWarmUpSeconds = 5.0f;
+// The autopilot looks at the field every few frames (a tenth of a second); the stick holds in
+// between. Each look walks every object of the scene, which at 1000 bots costs twice the frame.
+constexpr int kPilotEvery = 5;
 
 std::string ReadGameJson() {
     const std::filesystem::path file = std::filesystem::path(COIL_ASSET_DIR) / "game.json";
@@ -72,6 +82,13 @@ std::string WithLargerArena(const std::string& text, float k) {
     return root.dump();
 }
 
+// All threads of the process, so the job workers count.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // A game as the headless runner sets it up, with a settings file in a fresh folder that has the
 // tutorial done (the tutorial stops time, and with it the fixed steps).
 class Game {
@@ -95,7 +112,7 @@ class Game {
         if (TapStart* start = engine_->FindObjectOfType<TapStart>()) start->Activate();
         const int warmUp = static_cast<int>(kWarmUpSeconds / dt_ + 0.5f);
         for (int i = 0; i < warmUp; ++i) {
-            pilot_->BeforeFrame();
+            Steer();
             Frame();
         }
     }
@@ -108,16 +125,24 @@ class Game {
         std::filesystem::remove_all(dir_, ec);
     }
 
-    // One frame of one fixed step; returns its wall time in seconds.
-    double Frame() {
+    struct Cost {
+        double wall = 0, cpu = 0;  // seconds
+    };
+    // One frame of one fixed step.
+    Cost Frame() {
         const long long before = engine_->time().fixedStepCount;
+        const double cpuStart = ProcessCpuSeconds();
         const Clock::time_point start = Clock::now();
         engine_->Frame(dt_);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = ProcessCpuSeconds() - cpuStart;
         if (engine_->time().fixedStepCount != before + 1) ++unevenFrames;
-        return seconds;
+        return {wall, cpu};
     }
-    Autopilot& pilot() { return *pilot_; }
+    // Outside the timed frame.
+    void Steer() {
+        if (frames_++ % kPilotEvery == 0) pilot_->BeforeFrame();
+    }
     Engine& engine() { return *engine_; }
 
     int unevenFrames = 0;  // frames that ran other than one fixed step
@@ -129,27 +154,42 @@ class Game {
     std::unique_ptr<GameData> data_;
     std::unique_ptr<Autopilot> pilot_;
     float dt_ = 0.02f;
+    long frames_ = 0;
 };
 
-size_t PartCount(Engine& engine) {
-    size_t n = 0;
-    for (const Snake* s : Match::Of(engine).snakes.snakes()) n += s->gridElements.size();
-    return n;
+// What is on the field. The one place that reads the match's shared state: the snakes are
+// counted every frame, and a walk over the scene's objects for them would cost more than the
+// frame itself at 1000 bots.
+struct Field {
+    size_t snakes = 0, parts = 0;
+    double cells = 0;
+};
+Field LookAtField(Engine& engine) {
+    const Match& match = Match::Of(engine);
+    Field f;
+    f.snakes = match.snakes.size();
+    for (const Snake* s : match.snakes.snakes()) f.parts += s->gridElements.size();
+    f.cells = static_cast<double>(match.grid.gridSize().x) * match.grid.gridSize().z;
+    return f;
 }
 
-void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides) {
-    const int workers = static_cast<int>(state.range(0));
+size_t FoodOnField(Engine& engine) { return Match::Of(engine).food.existing.size(); }
+
+void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides, int workers) {
     Game game(text, overrides, workers);
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(state.max_iterations));
-    double snakes = 0, parts = 0;
+    double wall = 0, cpu = 0, snakes = 0, parts = 0;
     for (auto _ : state) {
-        game.pilot().BeforeFrame();
-        const double s = game.Frame();
-        state.SetIterationTime(s);
-        samples.push_back(s);
-        snakes += static_cast<double>(Match::Of(game.engine()).snakes.size());
-        parts += static_cast<double>(PartCount(game.engine()));
+        game.Steer();
+        const Game::Cost c = game.Frame();
+        state.SetIterationTime(c.wall);
+        samples.push_back(c.wall);
+        wall += c.wall;
+        cpu += c.cpu;
+        const Field f = LookAtField(game.engine());
+        snakes += static_cast<double>(f.snakes);
+        parts += static_cast<double>(f.parts);
     }
     std::sort(samples.begin(), samples.end());
     auto quantile = [&](double q) {
@@ -159,36 +199,47 @@ void RunScene(benchmark::State& state, const std::string& text, const GameOverri
         return samples[i] * 1e3;
     };
     const double steps = static_cast<double>(samples.size());
+    const Field end = LookAtField(game.engine());
     state.counters["workers"] = jobs::JobSystem::WorkerCount();
     state.counters["p50_ms"] = quantile(0.50);
     state.counters["p99_ms"] = quantile(0.99);
     state.counters["max_ms"] = quantile(1.0);
+    state.counters["cpu_ms"] = steps > 0 ? cpu / steps * 1e3 : 0;
     state.counters["snakes"] = steps > 0 ? snakes / steps : 0;
     state.counters["parts"] = steps > 0 ? parts / steps : 0;
-    const Match& match = Match::Of(game.engine());
-    state.counters["food"] = static_cast<double>(match.food.existing.size());
-    state.counters["cells"] = static_cast<double>(match.grid.gridSize().x) * match.grid.gridSize().z;
+    state.counters["per_part_ns"] = parts > 0 ? wall / parts * 1e9 : 0;
+    state.counters["food"] = static_cast<double>(FoodOnField(game.engine()));
+    state.counters["cells"] = end.cells;
     if (game.unevenFrames > 0) state.SkipWithError("a frame ran other than exactly one fixed step");
 }
 
 void BM_SceneDefault(benchmark::State& state) {
-    RunScene(state, ReadGameJson(), {});
+    RunScene(state, ReadGameJson(), {}, static_cast<int>(state.range(0)));
 }
 
 void BM_SceneStress(benchmark::State& state) {
-    RunScene(state, WithLargerArena(ReadGameJson(), kStressScale), GameOverrides{1000, 10000});
+    RunScene(state, WithLargerArena(ReadGameJson(), kStressScale), GameOverrides{1000, 10000},
+             static_cast<int>(state.range(0)));
 }
 
 void BM_SceneStressDefaultArena(benchmark::State& state) {
-    RunScene(state, ReadGameJson(), GameOverrides{1000, 10000});
+    RunScene(state, ReadGameJson(), GameOverrides{1000, 10000}, static_cast<int>(state.range(0)));
 }
 
-// Arg: worker count (0 = every core, 2 = the smallest target machine). Fixed iteration counts,
-// so every run covers the same stretch of play after the warm-up.
+void BM_SceneScaled(benchmark::State& state) {
+    const int bots = static_cast<int>(state.range(0));
+    const float scale = std::sqrt(static_cast<float>(bots) / 20.0f);
+    RunScene(state, WithLargerArena(ReadGameJson(), scale), GameOverrides{bots, 10 * bots},
+             static_cast<int>(state.range(1)));
+}
+
+// Arg: worker count (1 = inline, 2 = the smallest target machine, 0 = every core the process may
+// use). Fixed iteration counts, so every run covers the same stretch of play after the warm-up.
 BENCHMARK(BM_SceneDefault)
     ->ArgName("workers")
-    ->Arg(0)
+    ->Arg(1)
     ->Arg(2)
+    ->Arg(0)
     ->Iterations(2500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -206,6 +257,14 @@ BENCHMARK(BM_SceneStressDefaultArena)
     ->Iterations(250)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneScaled)
+    ->ArgNames({"bots", "workers"})
+    ->Args({20, 2})
+    ->Args({100, 2})
+    ->Args({300, 2})
+    ->Iterations(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace coil
