@@ -8,8 +8,8 @@
 // spins shows here and not in the wall time); per_part_ns is the frame's wall time over the
 // snake parts on the field, the cost that has to stay flat as the field grows.
 //
-// Stress: the same data with 1000 bots and 10000 food. The default ground (48 x 48 units) gives
-// a bot about 2 square units, less than its own body, so the stress scene runs on a ground and
+// Stress: the same data with 1000 bots and 10000 food. The default ground (86 x 86 units) gives
+// a bot about 7 square units, less than its reach, so the stress scene runs on a ground, spawn box and
 // walls scaled up by kStressScale (about the default's bots per area); the same counts in the
 // default arena are measured as well, for the headless runs that use it.
 //
@@ -66,6 +66,14 @@ std::string WithLargerArena(const std::string& text, float k) {
         if (obj["name"] == "Ground") {
             obj["scale"][0] = obj["scale"][0].get<float>() * k;
             obj["scale"][2] = obj["scale"][2].get<float>() * k;
+        }
+        // The bots' spawn box grows with the ground, or a thousand bots would start packed in it.
+        if (obj["name"] == "BotSpawnArea") {
+            if (obj.contains("position"))
+                for (int axis : {0, 2}) obj["position"][axis] = obj["position"][axis].get<float>() * k;
+            for (nlohmann::json& c : obj["components"])
+                if (c.contains("size"))
+                    for (int axis : {0, 2}) c["size"][axis] = c["size"][axis].get<float>() * k;
         }
         if (obj["name"] != "Walls") continue;
         for (nlohmann::json& wall : obj["children"]) {
