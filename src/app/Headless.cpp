@@ -33,11 +33,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The match's registries, read in one place each.
+const std::vector<Snake*>& Snakes() {
+    return LeaderBoard::snakes();
+}
+const std::vector<Bot*>& Bots() {
+    return BotsOptimizer::Bots;
+}
+const std::vector<Ref<Food>>& Foods() {
+    return FoodManager::ExistingFoods();
+}
+size_t FiledParts() {
+    return Grid::FiledCount();
+}
+std::vector<GridElement*> PartsNear(const Vec3& position, float radius) {
+    return Grid::QueryRadius(position, radius, false);
+}
+
+// The first active T of the scene, as FindObjectOfType finds it, looked for again only once the
+// one held is gone or inactive: a walk of the scene every step costs more than the step.
+template <class T>
+T* Held(const Engine& engine, Ref<T>& held) {
+    T* t = held.get();
+    if (t == nullptr || !t->gameObject()->activeInHierarchy()) held = t = engine.FindObjectOfType<T>();
+    return t;
+}
+
 // Watches the field: meals, deaths and bot replacements, from the snakes' own events.
 class FieldWatch {
-public:
+  public:
     void Observe() {
-        for (Snake* s : LeaderBoard::snakes()) {
+        for (Snake* s : Snakes()) {
             auto it = known_.find(s);
             if (it != known_.end() && it->second) continue;
             known_[s] = Ref<Snake>(s);
@@ -48,10 +74,9 @@ public:
             });
         }
         // A new population manager means a new scene: its first bots are no replacements.
-        BotsManager* manager = TheEngine().FindObjectOfType<BotsManager>();
-        const bool newScene = manager != manager_.get();
-        manager_ = manager;
-        for (Bot* b : BotsOptimizer::Bots) {
+        const BotsManager* before = manager_.get();
+        const bool newScene = Held(TheEngine(), manager_) != before;
+        for (Bot* b : Bots()) {
             auto it = knownBots_.find(b);
             if (it != knownBots_.end() && it->second) continue;
             knownBots_[b] = Ref<Bot>(b);
@@ -60,7 +85,7 @@ public:
     }
     long meals = 0, deaths = 0, playerDeaths = 0, replacements = 0;
 
-private:
+  private:
     std::unordered_map<Snake*, Ref<Snake>> known_;
     std::unordered_map<Bot*, Ref<Bot>> knownBots_;
     Ref<BotsManager> manager_;
@@ -73,7 +98,7 @@ std::string CauseOfDeath(const Snake& snake) {
     const Vec3 h = snake.head->position();
     const Snake* nearest = nullptr;
     float best = 1.5f * 1.5f;
-    for (GridElement* e : Grid::QueryRadius(h, 1.5f, false)) {
+    for (GridElement* e : PartsNear(h, 1.5f)) {
         if (e->anyBodyPart == nullptr) continue;
         const Snake* other = e->anyBodyPart->Snake.get();
         if (other == nullptr || other == &snake) continue;
@@ -94,10 +119,11 @@ struct RunWatch {
     float bornAt = -1.0f;
     float diedAt = -1.0f;
     std::string cause;
+    Ref<Player> player_;
 
     void Observe(Engine& engine) {
         if (snake || bornAt >= 0) return;
-        Player* player = engine.FindObjectOfType<Player>();
+        Player* player = Held(engine, player_);
         if (player == nullptr || !player->playerSnake) return;
         snake = player->playerSnake;
         bornAt = engine.time().time;
@@ -115,7 +141,8 @@ int RunHeadless(const Options& o) {
     if (!o.replay.empty()) return RunReplayHeadless(o);
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
-    std::filesystem::path dataDir = o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
     std::filesystem::path tempDir;
     if ((o.tutorial || o.untilDeath) && o.dataDir.empty()) {
         // The tutorial only shows on a fresh data folder; a single run keeps its best length to itself.
@@ -148,6 +175,7 @@ int RunHeadless(const Options& o) {
 
     double stepTotal = 0, stepWorst = 0;
     long steps = 0, botSteps = 0, avoidSteps = 0;
+    Ref<BotsOptimizer> optimizer;
     Clock::time_point stepStart;
     engine.beforeFixedStep = [&] { stepStart = Clock::now(); };
     engine.afterFixedStep = [&] {
@@ -155,7 +183,7 @@ int RunHeadless(const Options& o) {
         stepTotal += ms;
         stepWorst = std::max(stepWorst, ms);
         ++steps;
-        if (BotsOptimizer* opt = engine.FindObjectOfType<BotsOptimizer>()) {
+        if (BotsOptimizer* opt = Held(engine, optimizer)) {
             for (bool a : opt->avoiding) {
                 ++botSteps;
                 avoidSteps += a ? 1 : 0;
@@ -173,7 +201,7 @@ int RunHeadless(const Options& o) {
         host.Step();
         ++frame;
         watch.Observe();
-        for (Snake* s : LeaderBoard::snakes())
+        for (Snake* s : Snakes())
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
         if (o.untilDeath) {
             run.Observe(engine);
@@ -187,23 +215,25 @@ int RunHeadless(const Options& o) {
     int neededBots = 0;
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
     size_t corpse = 0;
-    for (const auto& f : FoodManager::ExistingFoods())
-        if (f && f->gameObject()->name == "CorpseFood") ++corpse;  // corpse pieces carry their template's name
+    for (const auto& f : Foods())
+        if (f && f->gameObject()->name == "CorpseFood")
+            ++corpse;  // corpse pieces carry their template's name
 
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
-    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0, stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", LeaderBoard::snakes().size(), Grid::FiledCount());
-    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths, watch.playerDeaths,
-                botDeaths);
+    std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
+                stepWorst);
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", Snakes().size(), FiledParts());
+    std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
+                watch.playerDeaths, botDeaths);
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
-                BotsOptimizer::Bots.size(), neededBots, watch.replacements,
+                Bots().size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
-    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", FoodManager::ExistingFoods().size(),
-                FoodManager::ExistingFoods().size() - corpse, corpse);
+    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", Foods().size(), Foods().size() - corpse,
+                corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = LeaderBoard::snakes();
+    std::vector<Snake*> ranked = Snakes();
     std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
     std::printf("scores:");
     for (Snake* s : ranked) {

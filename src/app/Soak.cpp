@@ -66,6 +66,42 @@ double Mib(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The match's registries and grid, each read in one place.
+struct FoodLists {
+    const std::vector<Ref<Food>>& existing;
+    const StaticFoodMap& statics;
+    const std::vector<Ref<Transform>>& dynamics;
+    const std::vector<Ref<GridElement>>& elements;
+};
+FoodLists FoodRegistries() {
+    return {FoodManager::ExistingFoods(), FoodManager::StaticFoodPositions(),
+            FoodManager::DynamicFoodTransforms(), FoodManager::FoodGridElements()};
+}
+const std::vector<Snake*>& SnakeRegistry() {
+    return LeaderBoard::snakes();
+}
+const std::vector<Bot*>& BotList() {
+    return BotsOptimizer::Bots;
+}
+CellIndex GridCells() {
+    return Grid::gridSize();
+}
+CellIndex GridCellOf(const Vec3& position) {
+    return Grid::CellOf(position);
+}
+bool OutsideGrid(const CellIndex& c) {
+    return Grid::IsCellOutside(c.x, c.z);
+}
+const std::vector<GridElement*>& FiledIn(int32_t x, int32_t z) {
+    return Grid::CellList(x, z);
+}
+size_t FiledTotal() {
+    return Grid::FiledCount();
+}
+std::string GridProblem() {
+    return Grid::CheckInvariant();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ the checks
@@ -75,7 +111,7 @@ std::string SoakChecker::Check(bool endOfFrame) {
     // Ownership first: it proves every filed pointer live before anything reads through one.
     std::string problem = CheckOwnership(endOfFrame);
     // The claims above already imply it; it stays for its own wording of what is wrong.
-    if (problem.empty() && !endOfFrame) problem = Grid::CheckInvariant();
+    if (problem.empty() && !endOfFrame) problem = GridProblem();
     if (problem.empty()) problem = CheckFood();
     if (problem.empty()) problem = CheckSnakeRegistry();
     if (problem.empty()) problem = CheckBots(endOfFrame);
@@ -114,7 +150,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
             owned_.emplace_back(e, s);
         }
     }
-    const auto& foodElements = FoodManager::FoodGridElements();
+    const auto& foodElements = FoodRegistries().elements;
     for (size_t i = 0; i < foodElements.size(); ++i) {
         const GridElement* e = foodElements[i].get();
         if (e == nullptr) return "FoodGridElements[" + std::to_string(i) + "] is destroyed";
@@ -124,25 +160,25 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
     // The grid holds raw pointers, which must not be read through before they are known to be
     // live. So number its slots cell by cell and let every owned element claim the slot it says
     // it is filed in; a slot nobody claims holds a dead or stray pointer.
-    const CellIndex size = Grid::gridSize();
+    const CellIndex size = GridCells();
     const size_t cells = static_cast<size_t>(std::max(0, size.x)) * static_cast<size_t>(std::max(0, size.z));
     slotBase_.resize(cells + 1);
     size_t total = 0;
     for (int32_t x = 0; x < size.x; ++x)
         for (int32_t z = 0; z < size.z; ++z) {
             slotBase_[static_cast<size_t>(x) * static_cast<size_t>(size.z) + static_cast<size_t>(z)] = total;
-            total += Grid::CellList(x, z).size();
+            total += FiledIn(x, z).size();
         }
     slotBase_[cells] = total;
-    if (total != Grid::FiledCount())
-        return "the cells hold " + std::to_string(total) + " elements but " +
-               std::to_string(Grid::FiledCount()) + " were counted in";
+    if (total != FiledTotal())
+        return "the cells hold " + std::to_string(total) + " elements but " + std::to_string(FiledTotal()) +
+               " were counted in";
     claims_.assign(total, 0);
     filed_.clear();
     for (size_t k = 0; k < owned_.size(); ++k) {
         const auto [e, s] = owned_[k];
-        const CellIndex c = Grid::CellOf(e->worldPosition);
-        const std::vector<GridElement*>& list = Grid::CellList(c.x, c.z);
+        const CellIndex c = GridCellOf(e->worldPosition);
+        const std::vector<GridElement*>& list = FiledIn(c.x, c.z);
         const int id = e->idInGridList;
         if (id >= 0 && static_cast<size_t>(id) < list.size() && list[static_cast<size_t>(id)] == e) {
             const size_t slot =
@@ -155,7 +191,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
         }
         // A dying snake's parts may already be out; anything else must be filed where it says.
         if (s != nullptr && (s->dead() || s->gameObject()->isDestroyRequested())) continue;
-        if (Grid::IsCellOutside(c.x, c.z))
+        if (OutsideGrid(c))
             return Who(e, s) + " stands outside the grid at " + Xz(e->worldPosition) +
                    ", so nothing can touch it";
         std::ostringstream msg;
@@ -193,10 +229,11 @@ bool SoakChecker::FoodListsInStep() const {
     // The food field appends an item to every list it belongs to and erases it from each in
     // place, so the lists run in registration order. When they do, one pass proves each item is
     // listed once in each: the grid elements are distinct (each claimed its own grid slot).
-    const auto& existing = FoodManager::ExistingFoods();
-    const auto& statics = FoodManager::StaticFoodPositions();
-    const auto& dynamics = FoodManager::DynamicFoodTransforms();
-    const auto& elements = FoodManager::FoodGridElements();
+    const FoodLists food = FoodRegistries();
+    const auto& existing = food.existing;
+    const auto& statics = food.statics;
+    const auto& dynamics = food.dynamics;
+    const auto& elements = food.elements;
     size_t si = 0, di = 0;
     for (size_t i = 0; i < existing.size(); ++i) {
         const Food* f = existing[i].get();
@@ -215,10 +252,11 @@ bool SoakChecker::FoodListsInStep() const {
 }
 
 std::string SoakChecker::CheckFood() {
-    const auto& existing = FoodManager::ExistingFoods();
-    const auto& statics = FoodManager::StaticFoodPositions();
-    const auto& dynamics = FoodManager::DynamicFoodTransforms();
-    const auto& elements = FoodManager::FoodGridElements();
+    const FoodLists food = FoodRegistries();
+    const auto& existing = food.existing;
+    const auto& statics = food.statics;
+    const auto& dynamics = food.dynamics;
+    const auto& elements = food.elements;
     if (statics.size() + dynamics.size() != existing.size() || elements.size() != existing.size()) {
         return "food registries disagree: ExistingFoods " + std::to_string(existing.size()) +
                ", StaticFoodPositions " + std::to_string(statics.size()) + " + DynamicFoodTransforms " +
@@ -287,7 +325,7 @@ std::string SoakChecker::CheckFood() {
 }
 
 std::string SoakChecker::CheckSnakeRegistry() {
-    const std::vector<Snake*>& registry = LeaderBoard::snakes();
+    const std::vector<Snake*>& registry = SnakeRegistry();
     std::sort(snakes_.begin(), snakes_.end());
     sorted_.assign(registry.begin(), registry.end());
     std::sort(sorted_.begin(), sorted_.end());
@@ -303,7 +341,7 @@ std::string SoakChecker::CheckSnakeRegistry() {
 }
 
 std::string SoakChecker::CheckBots(bool endOfFrame) {
-    const std::vector<Bot*>& bots = BotsOptimizer::Bots;
+    const std::vector<Bot*>& bots = BotList();
     if (managers_.size() > 1) return "the scene has " + std::to_string(managers_.size()) + " bot managers";
     if (managers_.empty()) {
         if (!bots.empty())
@@ -334,10 +372,14 @@ std::string SoakChecker::CheckBots(bool endOfFrame) {
 }
 
 bool SoakChecker::WallBox(Bounds& box) {
-    if (boxWall_) {
+    // Walls are laid with the scene and never move: read once per scene load. A scene without
+    // walls is remembered as such, so it is not searched again at every check.
+    if (boxScene_ && (boxWall_ || !hasBox_)) {
         box = box_;
-        return true;
+        return hasBox_;
     }
+    boxScene_ = engine_.roots().empty() ? nullptr : engine_.roots().front();
+    hasBox_ = false;
     std::vector<Wall*> walls;
     engine_.FindObjectsOfType(walls, true);
     std::vector<Bounds> parts;
@@ -374,6 +416,7 @@ bool SoakChecker::WallBox(Bounds& box) {
     }
     box_ = inner;
     boxWall_ = walls.front();
+    hasBox_ = true;
     box = box_;
     return true;
 }

@@ -74,7 +74,9 @@ class SoakChecker {
     std::vector<const void*> sorted_;
     std::vector<std::pair<const GameObject*, const Food*>> foodObjects_;
     // The walls' box, read again when the scene has changed.
+    Ref<GameObject> boxScene_;  // a root of the scene it was read in
     Ref<Wall> boxWall_;
+    bool hasBox_ = false;
     Bounds box_{};
 };
 
