@@ -32,12 +32,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The match's registries, read in one place each.
+const std::vector<Snake*>& Snakes(Engine& engine) {
+    return Match::Of(engine).snakes.snakes();
+}
+const std::vector<Bot*>& Bots(Engine& engine) {
+    return Match::Of(engine).bots;
+}
+const std::vector<Ref<Food>>& Foods(Engine& engine) {
+    return Match::Of(engine).food.existing;
+}
+size_t FiledParts(Engine& engine) {
+    return Match::Of(engine).grid.FiledCount();
+}
+std::vector<GridElement*> PartsNear(Engine& engine, const Vec3& position, float radius) {
+    return Match::Of(engine).grid.QueryRadius(position, radius, false);
+}
+
+// The first active T of the scene, as FindObjectOfType finds it, looked for again only once the
+// one held is gone or inactive: a walk of the scene every step costs more than the step.
+template <class T>
+T* Held(const Engine& engine, Ref<T>& held) {
+    T* t = held.get();
+    if (t == nullptr || !t->gameObject()->activeInHierarchy()) held = t = engine.FindObjectOfType<T>();
+    return t;
+}
+
 // Watches the field: meals, deaths and bot replacements, from the snakes' own events.
 class FieldWatch {
   public:
     void Observe(Engine& engine) {
-        Match& match = Match::Of(engine);
-        for (Snake* s : match.snakes.snakes()) {
+        for (Snake* s : Snakes(engine)) {
             auto it = known_.find(s);
             if (it != known_.end() && it->second) continue;
             known_[s] = Ref<Snake>(s);
@@ -48,10 +73,9 @@ class FieldWatch {
             });
         }
         // A new population manager means a new scene: its first bots are no replacements.
-        BotsManager* manager = engine.FindObjectOfType<BotsManager>();
-        const bool newScene = manager != manager_.get();
-        manager_ = manager;
-        for (Bot* b : match.bots) {
+        const BotsManager* before = manager_.get();
+        const bool newScene = Held(engine, manager_) != before;
+        for (Bot* b : Bots(engine)) {
             auto it = knownBots_.find(b);
             if (it != knownBots_.end() && it->second) continue;
             knownBots_[b] = Ref<Bot>(b);
@@ -69,12 +93,11 @@ class FieldWatch {
 // What ended the player's run, told from where its head is as it dies: another snake's part
 // within touching distance, else the wall.
 std::string CauseOfDeath(const Snake& snake) {
-    Match& match = Match::Of(snake.engine());
     if (!snake.head) return "unknown";
     const Vec3 h = snake.head->position();
     const Snake* nearest = nullptr;
     float best = 1.5f * 1.5f;
-    for (GridElement* e : match.grid.QueryRadius(h, 1.5f, false)) {
+    for (GridElement* e : PartsNear(snake.engine(), h, 1.5f)) {
         if (e->anyBodyPart == nullptr) continue;
         const Snake* other = e->anyBodyPart->Snake.get();
         if (other == nullptr || other == &snake) continue;
@@ -95,10 +118,11 @@ struct RunWatch {
     float bornAt = -1.0f;
     float diedAt = -1.0f;
     std::string cause;
+    Ref<Player> player_;
 
     void Observe(Engine& engine) {
         if (snake || bornAt >= 0) return;
-        Player* player = engine.FindObjectOfType<Player>();
+        Player* player = Held(engine, player_);
         if (player == nullptr || !player->playerSnake) return;
         snake = player->playerSnake;
         bornAt = engine.time().time;
@@ -146,7 +170,7 @@ int RunHeadless(const Options& o) {
     RunWatch run;
     FieldWatch watch;
     long botDeaths = 0;
-    // The match changes at every scene load: follow the one that is loaded.
+    // Each scene load brings a new match: count its bots' deaths from its first step on.
     uint64_t watchedScene = 0;
     bool watching = false;
     Event<>::Token botToken = 0;
@@ -160,6 +184,7 @@ int RunHeadless(const Options& o) {
 
     double stepTotal = 0, stepWorst = 0;
     long steps = 0, botSteps = 0, avoidSteps = 0;
+    Ref<BotsOptimizer> optimizer;
     Clock::time_point stepStart;
     engine.beforeFixedStep = [&] {
         followMatch();
@@ -170,13 +195,12 @@ int RunHeadless(const Options& o) {
         stepTotal += ms;
         stepWorst = std::max(stepWorst, ms);
         ++steps;
-        if (BotsOptimizer* opt = engine.FindObjectOfType<BotsOptimizer>()) {
+        if (BotsOptimizer* opt = Held(engine, optimizer)) {
             for (bool a : opt->avoiding) {
                 ++botSteps;
                 avoidSteps += a ? 1 : 0;
             }
         }
-        followMatch();
         watch.Observe(engine);
     };
 
@@ -188,9 +212,8 @@ int RunHeadless(const Options& o) {
     while (frame < maxFrames) {
         host.Step();
         ++frame;
-        followMatch();
         watch.Observe(engine);
-        for (Snake* s : Match::Of(engine).snakes.snakes())
+        for (Snake* s : Snakes(engine))
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
         if (o.untilDeath) {
             run.Observe(engine);
@@ -199,32 +222,31 @@ int RunHeadless(const Options& o) {
     }
     engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
-    Match& match = Match::Of(engine);
-    if (watching && watchedScene == engine.sceneLoads()) match.botDied.Unsubscribe(botToken);
+    if (watching && watchedScene == engine.sceneLoads()) Match::Of(engine).botDied.Unsubscribe(botToken);
 
     int neededBots = 0;
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
     size_t corpse = 0;
-    for (const auto& f : match.food.existing)
+    for (const auto& f : Foods(engine))
         if (f && f->gameObject()->name == "CorpseFood")
             ++corpse;  // corpse pieces carry their template's name
 
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
     std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
                 stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", match.snakes.size(),
-                match.grid.FiledCount());
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", Snakes(engine).size(),
+                FiledParts(engine));
     std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
                 watch.playerDeaths, botDeaths);
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
-                match.bots.size(), neededBots, watch.replacements,
+                Bots(engine).size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
-    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", match.food.existing.size(),
-                match.food.existing.size() - corpse, corpse);
+    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", Foods(engine).size(),
+                Foods(engine).size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = match.snakes.snakes();
+    std::vector<Snake*> ranked = Snakes(engine);
     std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
     std::printf("scores:");
     for (Snake* s : ranked) {

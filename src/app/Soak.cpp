@@ -64,6 +64,27 @@ double Mib(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// The match's registries and grid, each read in one place.
+struct FoodLists {
+    const std::vector<Ref<Food>>& existing;
+    const StaticFoodMap& statics;
+    const std::vector<Ref<Transform>>& dynamics;
+    const std::vector<Ref<GridElement>>& elements;
+};
+FoodLists FoodRegistries(Engine& engine) {
+    const FoodRegistry& food = Match::Of(engine).food;
+    return {food.existing, food.staticPositions, food.dynamicTransforms, food.gridElements};
+}
+const std::vector<Snake*>& Registered(Engine& engine) {
+    return Match::Of(engine).snakes.snakes();
+}
+const std::vector<Bot*>& BotList(Engine& engine) {
+    return Match::Of(engine).bots;
+}
+const CellGrid& Cells(Engine& engine) {
+    return Match::Of(engine).grid;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ the checks
@@ -73,7 +94,7 @@ std::string SoakChecker::Check(bool endOfFrame) {
     // Ownership first: it proves every filed pointer live before anything reads through one.
     std::string problem = CheckOwnership(endOfFrame);
     // The claims above already imply it; it stays for its own wording of what is wrong.
-    if (problem.empty() && !endOfFrame) problem = Match::Of(engine_).grid.CheckInvariant();
+    if (problem.empty() && !endOfFrame) problem = Cells(engine_).CheckInvariant();
     if (problem.empty()) problem = CheckFood();
     if (problem.empty()) problem = CheckSnakeRegistry();
     if (problem.empty()) problem = CheckBots(endOfFrame);
@@ -112,8 +133,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
             owned_.emplace_back(e, s);
         }
     }
-    Match& match = Match::Of(engine_);
-    const auto& foodElements = match.food.gridElements;
+    const auto& foodElements = FoodRegistries(engine_).elements;
     for (size_t i = 0; i < foodElements.size(); ++i) {
         const GridElement* e = foodElements[i].get();
         if (e == nullptr) return "FoodGridElements[" + std::to_string(i) + "] is destroyed";
@@ -123,25 +143,25 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
     // The grid holds raw pointers, which must not be read through before they are known to be
     // live. So number its slots cell by cell and let every owned element claim the slot it says
     // it is filed in; a slot nobody claims holds a dead or stray pointer.
-    const CellIndex size = match.grid.gridSize();
+    const CellIndex size = Cells(engine_).gridSize();
     const size_t cells = static_cast<size_t>(std::max(0, size.x)) * static_cast<size_t>(std::max(0, size.z));
     slotBase_.resize(cells + 1);
     size_t total = 0;
     for (int32_t x = 0; x < size.x; ++x)
         for (int32_t z = 0; z < size.z; ++z) {
             slotBase_[static_cast<size_t>(x) * static_cast<size_t>(size.z) + static_cast<size_t>(z)] = total;
-            total += match.grid.CellList(x, z).size();
+            total += Cells(engine_).CellList(x, z).size();
         }
     slotBase_[cells] = total;
-    if (total != match.grid.FiledCount())
+    if (total != Cells(engine_).FiledCount())
         return "the cells hold " + std::to_string(total) + " elements but " +
-               std::to_string(match.grid.FiledCount()) + " were counted in";
+               std::to_string(Cells(engine_).FiledCount()) + " were counted in";
     claims_.assign(total, 0);
     filed_.clear();
     for (size_t k = 0; k < owned_.size(); ++k) {
         const auto [e, s] = owned_[k];
-        const CellIndex c = match.grid.CellOf(e->worldPosition);
-        const std::vector<GridElement*>& list = match.grid.CellList(c.x, c.z);
+        const CellIndex c = Cells(engine_).CellOf(e->worldPosition);
+        const std::vector<GridElement*>& list = Cells(engine_).CellList(c.x, c.z);
         const int id = e->idInGridList;
         if (id >= 0 && static_cast<size_t>(id) < list.size() && list[static_cast<size_t>(id)] == e) {
             const size_t slot =
@@ -154,7 +174,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
         }
         // A dying snake's parts may already be out; anything else must be filed where it says.
         if (s != nullptr && (s->dead() || s->gameObject()->isDestroyRequested())) continue;
-        if (match.grid.IsCellOutside(c.x, c.z))
+        if (Cells(engine_).IsCellOutside(c.x, c.z))
             return Who(e, s) + " stands outside the grid at " + Xz(e->worldPosition) +
                    ", so nothing can touch it";
         std::ostringstream msg;
@@ -192,10 +212,11 @@ bool SoakChecker::FoodListsInStep() const {
     // The food field appends an item to every list it belongs to and erases it from each in
     // place, so the lists run in registration order. When they do, one pass proves each item is
     // listed once in each: the grid elements are distinct (each claimed its own grid slot).
-    const auto& existing = Match::Of(engine_).food.existing;
-    const auto& statics = Match::Of(engine_).food.staticPositions;
-    const auto& dynamics = Match::Of(engine_).food.dynamicTransforms;
-    const auto& elements = Match::Of(engine_).food.gridElements;
+    const FoodLists food = FoodRegistries(engine_);
+    const auto& existing = food.existing;
+    const auto& statics = food.statics;
+    const auto& dynamics = food.dynamics;
+    const auto& elements = food.elements;
     size_t si = 0, di = 0;
     for (size_t i = 0; i < existing.size(); ++i) {
         const Food* f = existing[i].get();
@@ -214,10 +235,11 @@ bool SoakChecker::FoodListsInStep() const {
 }
 
 std::string SoakChecker::CheckFood() {
-    const auto& existing = Match::Of(engine_).food.existing;
-    const auto& statics = Match::Of(engine_).food.staticPositions;
-    const auto& dynamics = Match::Of(engine_).food.dynamicTransforms;
-    const auto& elements = Match::Of(engine_).food.gridElements;
+    const FoodLists food = FoodRegistries(engine_);
+    const auto& existing = food.existing;
+    const auto& statics = food.statics;
+    const auto& dynamics = food.dynamics;
+    const auto& elements = food.elements;
     if (statics.size() + dynamics.size() != existing.size() || elements.size() != existing.size()) {
         return "food registries disagree: ExistingFoods " + std::to_string(existing.size()) +
                ", StaticFoodPositions " + std::to_string(statics.size()) + " + DynamicFoodTransforms " +
@@ -286,7 +308,7 @@ std::string SoakChecker::CheckFood() {
 }
 
 std::string SoakChecker::CheckSnakeRegistry() {
-    const std::vector<Snake*>& registry = Match::Of(engine_).snakes.snakes();
+    const std::vector<Snake*>& registry = Registered(engine_);
     std::sort(snakes_.begin(), snakes_.end());
     sorted_.assign(registry.begin(), registry.end());
     std::sort(sorted_.begin(), sorted_.end());
@@ -302,7 +324,7 @@ std::string SoakChecker::CheckSnakeRegistry() {
 }
 
 std::string SoakChecker::CheckBots(bool endOfFrame) {
-    const std::vector<Bot*>& bots = Match::Of(engine_).bots;
+    const std::vector<Bot*>& bots = BotList(engine_);
     if (managers_.size() > 1) return "the scene has " + std::to_string(managers_.size()) + " bot managers";
     if (managers_.empty()) {
         if (!bots.empty())
@@ -408,7 +430,7 @@ int RunSoak(const Options& o) {
     host.beforeFrame = [&] { pilot.BeforeFrame(); };
     SoakChecker checker(engine);
     long botDeaths = 0;
-    // The match changes at every scene load: follow the one that is loaded.
+    // Each scene load brings a new match: count its bots' deaths from its first step on.
     uint64_t watchedScene = 0;
     bool watching = false;
     Event<>::Token botToken = 0;
@@ -469,8 +491,8 @@ int RunSoak(const Options& o) {
             std::fflush(stdout);
         }
     }
-    engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
+    engine.beforeFixedStep = nullptr;
     if (watching && watchedScene == engine.sceneLoads()) Match::Of(engine).botDied.Unsubscribe(botToken);
     const double game = static_cast<double>(frame) * dt;
 

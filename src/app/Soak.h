@@ -73,7 +73,6 @@ class SoakChecker {
     std::vector<size_t> claims_;    // per slot: 1 + index into owned_, or 0
     std::vector<const void*> sorted_;
     std::vector<std::pair<const GameObject*, const Food*>> foodObjects_;
-    // The walls' box, read again when the scene has changed.
 };
 
 // The resident set size from /proc/self/statm, taken after the allocator has handed its free

@@ -2,11 +2,21 @@
 // Plays the game without a person: taps start, steers the player's snake through the
 // joystick's axes, acknowledges the tutorial's stages, and taps retry on the end screen.
 // Used by the headless runs, the soak and the screenshot tool.
+#include <vector>
+
 #include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/Bounds.h"
 
 namespace coil {
 
 class Button;
+class DeathScreen;
+class Food;
+class GridElement;
+class Joystick;
+class Player;
+class TapStart;
 
 // Who steers the player's snake between the taps.
 enum class PilotKind {
@@ -15,7 +25,7 @@ enum class PilotKind {
 };
 
 class Autopilot {
-public:
+  public:
     explicit Autopilot(Engine& engine, PilotKind kind = PilotKind::Autopilot)
         : engine_(engine), kind_(kind) {}
 
@@ -27,10 +37,26 @@ public:
     int tutorialTaps() const { return tutorialTaps_; }
     bool tapRetry = true;  // false: stay on the end screen (screenshots)
 
-private:
-    Button* FindButton(std::string_view targetType, std::string_view operation) const;
-    bool TapButton(std::string_view targetType, std::string_view operation);
+  private:
+    // The scene's controls, found once per scene load: the UI is built with the scene and
+    // never added to later, so a control that is gone stays gone until the next load.
+    // Each list is in hierarchy order, inactive ones included; the first active one counts,
+    // as a walk of the scene for active objects would find it.
+    struct Controls {
+        std::vector<Ref<Button>> tutorial, start, retry;
+        std::vector<Ref<TapStart>> tapStarts;
+        std::vector<Ref<Joystick>> sticks;
+        std::vector<Ref<DeathScreen>> deathScreens;  // the first alive counts, active or not
+    };
+    void FindControls();
+    Player* ActivePlayer();
     void Steer();
+
+    // The match's registries and arena, read in one place each.
+    const std::vector<Ref<Food>>& Foods() const;
+    void PartsNear(const Vec3& position, float radius, std::vector<GridElement*>& out) const;
+    // The box to keep inside: the walls' inner faces, or without walls the grid's edge less a margin.
+    Bounds Inside() const;
 
     Engine& engine_;
     PilotKind kind_;
@@ -39,6 +65,11 @@ private:
     int tutorialTaps_ = 0;
     float endScreenSeenAt_ = -1.0f;
     int tutorialFrames_ = 0;
+
+    Ref<GameObject> sceneMark_;  // a root of the scene the controls were found in
+    Controls controls_;
+    Ref<Player> player_;  // made by the start tap, so looked for when missing
+    std::vector<GridElement*> near_;
 };
 
 }  // namespace coil

@@ -19,11 +19,13 @@
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
+#include "game/GameData.h"
 #include "grid/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"
 #include "snake/Snake.h"
+#include "snake/Wall.h"
 
 namespace coil {
 namespace {
@@ -102,6 +104,24 @@ TEST(SoakChecker, AMatchInPlayKeepsEveryInvariant) {
     EXPECT_FLOAT_EQ(box.max.x, 42.5f);
     EXPECT_FLOAT_EQ(box.min.z, -42.5f);
     EXPECT_FLOAT_EQ(box.max.z, 42.5f);
+}
+
+TEST(SoakChecker, TheWallBoxFollowsTheScene) {
+    PlayingScene scene;
+    Bounds box;
+    ASSERT_TRUE(scene.checker->WallBox(box));
+    // Walls taken out mid-scene: the box goes with them, and stays gone.
+    std::vector<Wall*> walls;
+    scene.engine().FindObjectsOfType(walls, true);
+    ASSERT_FALSE(walls.empty());
+    for (Wall* w : walls) scene.engine().Destroy(w->gameObject());
+    scene.engine().FlushDestroyed();
+    EXPECT_FALSE(scene.checker->WallBox(box));
+    EXPECT_FALSE(scene.checker->WallBox(box));
+    // A fresh load brings walls back.
+    ASSERT_TRUE(scene.engine().LoadSceneNow(GameData::kSceneName));
+    ASSERT_TRUE(scene.checker->WallBox(box));
+    EXPECT_FLOAT_EQ(box.max.x, 42.5f);
 }
 
 struct FaultCase {

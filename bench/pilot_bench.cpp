@@ -1,0 +1,65 @@
+// The autopilot's own share of a frame in the default match: one BeforeFrame (the taps and the
+// steering) on the shipped scene with the player's run under way. The frames between run
+// untimed, so this is what the headless runs and the soak pay on top of the game itself.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "game/Autopilot.h"
+#include "game/GameData.h"
+#include "platform/core/Engine.h"
+#include "platform/jobs/JobSystem.h"
+#include "platform/settings/Settings.h"
+
+namespace coil {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_AutopilotBeforeFrame(benchmark::State& state) {
+    char tmpl[] = "/tmp/coil-pilot-bench-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    if (d == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path dir = d;
+    {
+        auto engine = std::make_unique<Engine>();
+        engine->log = {};
+        Settings settings(dir / "settings.json");
+        settings.SetInt("tutorialCompleted", 1);  // the tutorial stops time
+        engine->settings = &settings;
+        engine->random().Seed(1);
+        jobs::JobSystem::SetWorkerCount(1);
+        auto data = GameData::Load(*engine, std::filesystem::path(COIL_ASSET_DIR) / "game.json", {});
+        engine->LoadSceneNow(GameData::kSceneName);
+        Autopilot pilot(*engine);
+        const float dt = engine->time().fixedDeltaTime;
+        for (int i = 0; i < 250; ++i) {  // five seconds into the run
+            pilot.BeforeFrame();
+            engine->Frame(dt);
+        }
+        for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
+            pilot.BeforeFrame();
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+            engine->Frame(dt);
+        }
+        state.counters["runs"] = pilot.runsStarted();
+        engine->DestroyAllNow();
+        data.reset();
+        engine.reset();
+        jobs::JobSystem::Reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_AutopilotBeforeFrame)->Iterations(2500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace coil
