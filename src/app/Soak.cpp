@@ -161,7 +161,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
     for (size_t k = 0; k < owned_.size(); ++k) {
         const auto [e, s] = owned_[k];
         const CellIndex c = Cells(engine_).CellOf(e->worldPosition);
-        const std::vector<GridElement*>& list = Cells(engine_).CellList(c.x, c.z);
+        const CellGrid::Entries list = Cells(engine_).CellList(c.x, c.z);
         const int id = e->idInGridList;
         if (id >= 0 && static_cast<size_t>(id) < list.size() && list[static_cast<size_t>(id)] == e) {
             const size_t slot =

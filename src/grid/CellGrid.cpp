@@ -64,9 +64,28 @@ void CellGrid::SetUpNone(const std::string& why, const LogLine& log) {
     Build(0, 0, why, log);
 }
 
+CellGrid::~CellGrid() {
+    Release();
+}
+
+void CellGrid::Release() {
+    for (uint32_t i = 0; i < cellCount_; ++i)
+        if (cells_[i].capacity > kLocal) delete[] cells_[i].heap;
+    cells_.reset();
+    cellCount_ = 0;
+    occupancy_.clear();
+}
+
 void CellGrid::Build(int64_t nx, int64_t nz, const std::string& why, const LogLine& log) {
-    std::vector<std::vector<GridElement*>> fresh(static_cast<size_t>(nx * nz));
-    cells_.swap(fresh);
+    Release();
+    const size_t n = static_cast<size_t>(nx * nz);
+    cells_ = std::make_unique<Cell[]>(n);
+    for (size_t i = 0; i < n; ++i) {
+        cells_[i].size = 0;
+        cells_[i].capacity = kLocal;
+    }
+    cellCount_ = static_cast<uint32_t>(n);
+    occupancy_.assign(n, 0);
     gridSize_ = {static_cast<int32_t>(nx), static_cast<int32_t>(nz)};
     filedCount_ = 0;
     if (log) log("grid: " + std::to_string(nx) + " x " + std::to_string(nz) + " cells" + why);
@@ -78,46 +97,56 @@ CellIndex CellGrid::CellOf(const Vec3& position) const {
     return {FloorToCell(position.x - originX), FloorToCell(position.z - originZ)};
 }
 
-void CellGrid::Add(GridElement& e) {
-    const CellIndex c = CellOf(e.worldPosition);
-    if (IsCellOutside(c.x, c.z)) return;
-    std::vector<GridElement*>& list = CellAt(c.x, c.z);
-    list.push_back(&e);
-    e.idInGridList = static_cast<int>(list.size()) - 1;
-    ++filedCount_;
+uint32_t CellGrid::CellNumberOf(const Vec3& position) const {
+    const CellIndex c = CellOf(position);
+    return IsCellOutside(c.x, c.z) ? kNoCell : static_cast<uint32_t>(CellNumber(c.x, c.z));
 }
 
-bool CellGrid::IsFiledAt(const std::vector<GridElement*>& list, const GridElement& e) {
+void CellGrid::Append(uint32_t number, GridElement& e) {
+    Cell& cell = cells_[number];
+    if (cell.size == cell.capacity) {
+        const uint32_t grown = cell.capacity * 2;
+        GridElement** block = new GridElement*[grown];
+        std::copy(cell.data(), cell.data() + cell.size, block);
+        if (cell.capacity > kLocal) delete[] cell.heap;
+        cell.heap = block;
+        cell.capacity = grown;
+    }
+    cell.data()[cell.size] = &e;
+    e.idInGridList = static_cast<int>(cell.size);
+    ++cell.size;
+    SetOccupancy(number);
+}
+
+uint32_t CellGrid::Add(GridElement& e) {
+    const uint32_t number = CellNumberOf(e.worldPosition);
+    if (number == kNoCell) return kNoCell;
+    Append(number, e);
+    ++filedCount_;
+    return number;
+}
+
+bool CellGrid::IsFiledAt(const Cell& cell, const GridElement& e) {
     const int k = e.idInGridList;
-    return k >= 0 && static_cast<size_t>(k) < list.size() && list[static_cast<size_t>(k)] == &e;
+    return k >= 0 && static_cast<uint32_t>(k) < cell.size && cell.data()[k] == &e;
 }
 
 void CellGrid::Remove(GridElement& e) {
-    const CellIndex c = CellOf(e.worldPosition);
-    if (IsCellOutside(c.x, c.z)) return;
-    std::vector<GridElement*>& list = CellAt(c.x, c.z);
-    if (!IsFiledAt(list, e)) return;
-    const int k = e.idInGridList;
-    list.erase(list.begin() + k);
+    const uint32_t number = CellNumberOf(e.worldPosition);
+    if (number == kNoCell) return;
+    Cell& cell = cells_[number];
+    if (!IsFiledAt(cell, e)) return;
+    const uint32_t k = static_cast<uint32_t>(e.idInGridList);
+    GridElement** list = cell.data();
+    std::copy(list + k + 1, list + cell.size, list + k);
+    --cell.size;
     e.idInGridList = GridElement::kRemovedIndex;
     // Only the elements behind the gap hold larger indices: those in front are not touched,
     // which spares a cache miss on each of them.
-    for (size_t i = static_cast<size_t>(k); i < list.size(); ++i)
-        if (list[i]->idInGridList > k) --list[i]->idInGridList;
+    for (uint32_t i = k; i < cell.size; ++i)
+        if (list[i]->idInGridList > static_cast<int>(k)) --list[i]->idInGridList;
+    SetOccupancy(number);
     --filedCount_;
-}
-
-void CellGrid::PrefetchCell(const GridElement& e) const {
-    const CellIndex c = CellOf(e.worldPosition);
-    if (!IsCellOutside(c.x, c.z)) __builtin_prefetch(&CellAt(c.x, c.z));
-}
-
-void CellGrid::PrefetchSlot(const GridElement& e) const {
-    const CellIndex c = CellOf(e.worldPosition);
-    if (IsCellOutside(c.x, c.z)) return;
-    const std::vector<GridElement*>& list = CellAt(c.x, c.z);
-    const int k = e.idInGridList;
-    if (k >= 0 && static_cast<size_t>(k) < list.size()) __builtin_prefetch(list.data() + k);
 }
 
 void CellGrid::PrefetchQuery(const Vec3& position, int32_t cellRadius) const {
@@ -128,35 +157,33 @@ void CellGrid::PrefetchQuery(const Vec3& position, int32_t cellRadius) const {
     const int64_t xMax = ClampToAxis(int64_t{c.x} + cellRadius, gridSize_.x);
     const int32_t zMin = static_cast<int32_t>(ClampToAxis(int64_t{c.z} - cellRadius, gridSize_.z));
     const int32_t zMax = static_cast<int32_t>(ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z));
-    constexpr size_t kLine = 64;
     for (int64_t x = xMin; x <= xMax; ++x) {
         const int32_t row = static_cast<int32_t>(x);
-        const char* first = reinterpret_cast<const char*>(&CellAt(row, zMin));
-        const char* last = reinterpret_cast<const char*>(&CellAt(row, zMax) + 1) - 1;
-        for (const char* p = first; p <= last; p += kLine) __builtin_prefetch(p);
-        __builtin_prefetch(last);
+        __builtin_prefetch(&occupancy_[CellNumber(row, zMin)]);
+        __builtin_prefetch(&occupancy_[CellNumber(row, zMax)]);
     }
 }
 
-void CellGrid::Move(GridElement& e, const Vec3& position) {
+uint32_t CellGrid::Move(GridElement& e, const Vec3& position) {
     // Always out and in again, even within one cell: the element ends up last in its list.
-    const CellIndex from = CellOf(e.worldPosition);
-    if (CellOf(position) == from && !IsCellOutside(from.x, from.z)) {
-        std::vector<GridElement*>& list = CellAt(from.x, from.z);
-        if (IsFiledAt(list, e)) {
+    const uint32_t from = CellNumberOf(e.worldPosition);
+    if (from != kNoCell && CellNumberOf(position) == from) {
+        Cell& cell = cells_[from];
+        if (IsFiledAt(cell, e)) {
             // The same as Remove then Add, in place: the ones behind move up a slot.
-            const int k = e.idInGridList;
-            std::rotate(list.begin() + k, list.begin() + k + 1, list.end());
-            for (size_t i = static_cast<size_t>(k); i + 1 < list.size(); ++i)
-                if (list[i]->idInGridList > k) --list[i]->idInGridList;
-            e.idInGridList = static_cast<int>(list.size()) - 1;
+            const uint32_t k = static_cast<uint32_t>(e.idInGridList);
+            GridElement** list = cell.data();
+            std::rotate(list + k, list + k + 1, list + cell.size);
+            for (uint32_t i = k; i + 1 < cell.size; ++i)
+                if (list[i]->idInGridList > static_cast<int>(k)) --list[i]->idInGridList;
+            e.idInGridList = static_cast<int>(cell.size) - 1;
             e.worldPosition = position;
-            return;
+            return from;
         }
     }
     Remove(e);
     e.worldPosition = position;
-    Add(e);
+    return Add(e);
 }
 
 std::vector<GridElement*> CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food) const {
@@ -179,12 +206,15 @@ void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,
     const int64_t zMax = ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z);
     if (xMin > xMax) return;
     for (int64_t x = xMin; x <= xMax; ++x) {
+        const size_t row = CellNumber(static_cast<int32_t>(x), 0);
         for (int64_t z = zMin; z <= zMax; ++z) {
             if (x == c.x && z == c.z) continue;
-            const std::vector<GridElement*>& list = CellAt(static_cast<int32_t>(x), static_cast<int32_t>(z));
+            const size_t number = row + static_cast<size_t>(z);
+            if (occupancy_[number] == 0) continue;  // most cells are empty: spare reading them
+            const Cell& cell = cells_[number];
             // The flag as it is now: an element may change kind while it is filed.
-            for (GridElement* e : list)
-                if (e->food == food) result.push_back(e);
+            for (GridElement* const* e = cell.data(); e != cell.data() + cell.size; ++e)
+                if ((*e)->food == food) result.push_back(*e);
         }
     }
 }
@@ -199,10 +229,10 @@ std::vector<GridElement*> CellGrid::QueryRadius(const Vec3& position, float radi
     return QueryCells(position, CellRadiusFor(radius), food);
 }
 
-const std::vector<GridElement*>& CellGrid::CellList(int32_t cx, int32_t cz) const {
-    static const std::vector<GridElement*> kNone;
-    if (IsCellOutside(cx, cz)) return kNone;
-    return CellAt(cx, cz);
+CellGrid::Entries CellGrid::CellList(int32_t cx, int32_t cz) const {
+    if (IsCellOutside(cx, cz)) return {};
+    const Cell& cell = CellAt(cx, cz);
+    return {cell.data(), cell.size};
 }
 
 std::string CellGrid::CheckInvariant() const {
@@ -219,7 +249,7 @@ std::string CellGrid::CheckInvariant() const {
     seen.reserve(filedCount_);
     for (int32_t x = 0; x < gridSize_.x; ++x) {
         for (int32_t z = 0; z < gridSize_.z; ++z) {
-            const std::vector<GridElement*>& list = CellAt(x, z);
+            const Entries list = CellList(x, z);
             for (size_t i = 0; i < list.size(); ++i) {
                 if (list[i] == nullptr) return at(x, z, i) + "holds a null element";
                 const auto [it, fresh] = seen.try_emplace(list[i], Seen{x, z, i});
@@ -234,7 +264,7 @@ std::string CellGrid::CheckInvariant() const {
     }
     for (int32_t x = 0; x < gridSize_.x; ++x) {
         for (int32_t z = 0; z < gridSize_.z; ++z) {
-            const std::vector<GridElement*>& list = CellAt(x, z);
+            const Entries list = CellList(x, z);
             for (size_t i = 0; i < list.size(); ++i) {
                 const GridElement* e = list[i];
                 if (e->idInGridList != static_cast<int>(i))

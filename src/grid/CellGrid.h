@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct CellIndex {
 class CellGrid {
   public:
     using LogLine = std::function<void(const std::string&)>;
+    using Entries = std::span<GridElement* const>;
+    static constexpr uint32_t kNoCell = UINT32_MAX;
+
+    CellGrid() = default;
+    ~CellGrid();
+    CellGrid(const CellGrid&) = delete;
+    CellGrid& operator=(const CellGrid&) = delete;
 
     // Cells for a ground of this local scale (9 per unit of scale along each axis); forgets
     // whatever was filed. `log`, when given, gets one line saying what was built.
@@ -34,15 +43,18 @@ class CellGrid {
     bool IsCellOutside(int32_t cx, int32_t cz) const {
         return cx < 0 || cz < 0 || cx >= gridSize_.x || cz >= gridSize_.z;
     }
-    void Add(GridElement& e);
+    // The cell's number (x outer, z inner), or kNoCell outside the grid.
+    uint32_t CellNumberOf(const Vec3& position) const;
+    // Add and Move answer the number of the cell the element is filed in now, or kNoCell.
+    uint32_t Add(GridElement& e);
     void Remove(GridElement& e);
-    void Move(GridElement& e, const Vec3& position);
-    // Cache hints ahead of Move, for callers that walk many elements: the first asks for the
-    // list header of the element's present cell, the second (a little later, once that has
-    // arrived) for its slot in the list. Neither changes anything.
-    void PrefetchCell(const GridElement& e) const;
-    void PrefetchSlot(const GridElement& e) const;
-    // A cache hint ahead of QueryCells: the cell headers of its window.
+    uint32_t Move(GridElement& e, const Vec3& position);
+    // A cache hint ahead of Move, for callers that walk many elements and keep the numbers
+    // Add and Move gave them: the cell's list, held in one cache line while it is short.
+    void PrefetchCellNumber(uint32_t cell) const {
+        if (cell < cellCount_) __builtin_prefetch(&cells_[cell]);
+    }
+    // A cache hint ahead of QueryCells: the occupancy of its window.
     void PrefetchQuery(const Vec3& position, int32_t cellRadius) const;
     // The elements of the (2r+1)^2 cells around the position's cell, its own cell left out,
     // whose food flag equals `food` now.
@@ -54,7 +66,7 @@ class CellGrid {
     static int32_t CellRadiusFor(float radius);
 
     // Read access for checks and tests.
-    const std::vector<GridElement*>& CellList(int32_t cx, int32_t cz) const;
+    Entries CellList(int32_t cx, int32_t cz) const;
     size_t FiledCount() const { return filedCount_; }
     // The invariant: every filed element exactly once, in the cell of its worldPosition, at
     // its idInGridList. Returns an empty string when it holds, else what is wrong.
@@ -64,19 +76,40 @@ class CellGrid {
     static constexpr int64_t kMaxCells = int64_t{1} << 22;
 
   private:
+    // A cell's list: up to kLocal entries in the cell itself (half a cache line), more on the heap.
+    static constexpr uint32_t kLocal = 3;
+    struct Cell {
+        uint32_t size;
+        uint32_t capacity;  // kLocal: the entries are `local`, else `heap`
+        union {
+            GridElement* local[kLocal];
+            GridElement** heap;
+        };
+        GridElement** data() { return capacity > kLocal ? heap : local; }
+        GridElement* const* data() const { return capacity > kLocal ? heap : local; }
+    };
+    static_assert(sizeof(Cell) == 32);
+
     void Build(int64_t nx, int64_t nz, const std::string& why, const LogLine& log);
-    static bool IsFiledAt(const std::vector<GridElement*>& list, const GridElement& e);
+    void Release();
+    static bool IsFiledAt(const Cell& cell, const GridElement& e);
+    void Append(uint32_t number, GridElement& e);
     size_t CellNumber(int32_t cx, int32_t cz) const {
         return static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz);
     }
-    std::vector<GridElement*>& CellAt(int32_t cx, int32_t cz) { return cells_[CellNumber(cx, cz)]; }
-    const std::vector<GridElement*>& CellAt(int32_t cx, int32_t cz) const {
-        return cells_[CellNumber(cx, cz)];
+    Cell& CellAt(int32_t cx, int32_t cz) { return cells_[CellNumber(cx, cz)]; }
+    const Cell& CellAt(int32_t cx, int32_t cz) const { return cells_[CellNumber(cx, cz)]; }
+    void SetOccupancy(size_t number) {
+        const uint32_t n = cells_[number].size;
+        occupancy_[number] = static_cast<uint8_t>(n < 255 ? n : 255);
     }
 
     CellIndex gridSize_{};
     // x index outer, z index inner.
-    std::vector<std::vector<GridElement*>> cells_;
+    std::unique_ptr<Cell[]> cells_;
+    uint32_t cellCount_ = 0;
+    // Each cell's length, saturated: queries skip empty cells without reading them.
+    std::vector<uint8_t> occupancy_;
     size_t filedCount_ = 0;
 };
 

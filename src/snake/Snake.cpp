@@ -88,15 +88,16 @@ void Snake::Awake() {
 }
 
 void Snake::RegisterGridElement(Transform& part) {
-    GridElement* e = part.gameObject()->GetComponent<GridElement>();
-    gridElements.emplace_back(e);
-    match_->grid.Add(*e);
+    InsertGridElement(part, gridElements.size());
 }
 
 void Snake::InsertGridElement(Transform& part, size_t index) {
     GridElement* e = part.gameObject()->GetComponent<GridElement>();
-    gridElements.insert(gridElements.begin() + static_cast<std::ptrdiff_t>(index), Ref<GridElement>(e));
-    match_->grid.Add(*e);
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    gridElements.insert(gridElements.begin() + at, Ref<GridElement>(e));
+    chain_.insert(chain_.begin() + at, &part);
+    chainElements_.insert(chainElements_.begin() + at, e);
+    chainCells_.insert(chainCells_.begin() + at, match_->grid.Add(*e));
 }
 
 // -------------------------------------------------------------------------------- locomotion
@@ -113,7 +114,7 @@ void Snake::MoveHead(float dt) {
     Transform& h = *head;
     const Vec3 p = h.position() + h.forward() * speed * dt;
     h.SetPosition(p);
-    match_->grid.Move(*gridElements[0], p);
+    chainCells_[0] = match_->grid.Move(*chainElements_[0], p);
 }
 
 void Snake::TurnHead(float dt) {
@@ -140,44 +141,42 @@ Vec3 Snake::DirectionToTarget() const {
 }
 
 void Snake::MoveBody(float dt) {
-    const size_t n = bodyParts.size();
+    const size_t last = chain_.size() - 1;  // the tail
     const CellGrid& grid = match_->grid;
     // Each part costs a chain of cache misses (its transform and grid element, then the grid
-    // cell they lead to): ask for those of the parts further down while this one is worked on.
-    // A prefetch reads nothing and needs no liveness check; the cell hints read the element,
-    // so they go through its reference.
-    constexpr size_t kObjectsAhead = 3, kCellAhead = 2, kSlotAhead = 1;
-    auto prefetchObjects = [&](size_t i) {
-        if (i >= n) return;
-        const char* t = reinterpret_cast<const char*>(bodyParts[i].stored());
-        const char* g = reinterpret_cast<const char*>(gridElements[i + 1].stored());
+    // cell they are filed in): ask for those of the parts further down while this one is worked
+    // on. The cell comes from the snake's own list, so asking reads nothing cold.
+    constexpr size_t kObjectsAhead = 3, kCellAhead = 2;
+    auto prefetchObjects = [&](size_t k) {
+        if (k > last) return;
+        const char* t = reinterpret_cast<const char*>(chain_[k]);
+        const char* g = reinterpret_cast<const char*>(chainElements_[k]);
         __builtin_prefetch(t);
         __builtin_prefetch(t + 64);
         __builtin_prefetch(t + sizeof(Transform) - 1);
         __builtin_prefetch(g);
         __builtin_prefetch(g + sizeof(GridElement) - 1);
     };
-    auto element = [&](size_t i) { return i < n ? gridElements[i + 1].get() : nullptr; };
-    for (size_t i = 0; i < kObjectsAhead; ++i) prefetchObjects(i);
-    for (size_t i = 0; i < n; ++i) {
-        prefetchObjects(i + kObjectsAhead);
-        if (const GridElement* g = element(i + kCellAhead)) grid.PrefetchCell(*g);
-        if (const GridElement* g = element(i + kSlotAhead)) grid.PrefetchSlot(*g);
-        const Transform& leader = i == 0 ? *head : *bodyParts[i - 1];
-        FollowPredecessor(*bodyParts[i], leader, segmentVelocities[i], *gridElements[i + 1], dt);
+    for (size_t k = 1; k <= kObjectsAhead; ++k) prefetchObjects(k);
+    for (size_t k = 1; k < last; ++k) {
+        prefetchObjects(k + kObjectsAhead);
+        if (k + kCellAhead <= last) grid.PrefetchCellNumber(chainCells_[k + kCellAhead]);
+        FollowPredecessor(*chain_[k], *chain_[k - 1], segmentVelocities[k - 1], *chainElements_[k],
+                          chainCells_[k], dt);
     }
-    FollowPredecessor(*tail, *bodyParts[n - 1], tailVelocity, *gridElements.back(), dt);
+    FollowPredecessor(*chain_[last], *chain_[last - 1], tailVelocity, *chainElements_[last],
+                      chainCells_[last], dt);
 }
 
 void Snake::FollowPredecessor(Transform& follower, const Transform& leader, Vec3& velocity,
-                              GridElement& element, float dt) {
+                              GridElement& element, uint32_t& cell, float dt) {
     const Vec3 c = follower.position();
     const Vec3 g = leader.position();
     const Vec3 n = SmoothDamp(c, g, velocity, overTime, dt);
     follower.SetPosition(n);
     // A follower sitting on its leader has no look direction and keeps its rotation.
     if (const auto look = LookRotation(g - c, Vec3(0.0f, 1.0f, 0.0f))) follower.SetRotation(*look);
-    match_->grid.Move(element, n);
+    cell = match_->grid.Move(element, n);
 }
 
 // ------------------------------------------------------------------------------------ growth

@@ -75,11 +75,17 @@ class Snake : public ComponentT<Snake> {
     void TurnHead(float dt);
     void MoveBody(float dt);
     void FollowPredecessor(Transform& follower, const Transform& leader, Vec3& velocity, GridElement& element,
-                           float dt);
+                           uint32_t& cell, float dt);
     void LeaveCorpseFood();
 
     Match* match_ = nullptr;  // the scene's match, which outlives the snake
-    bool ready_ = false;      // set-up found every part it needs
+    // The chain walked every step, head to tail in the order of gridElements, side by side: the
+    // parts' transforms and grid elements (children of this snake, gone only with it) and the
+    // cells they are filed in, so the walk can ask for a cell ahead without reading its element.
+    std::vector<Transform*> chain_;
+    std::vector<GridElement*> chainElements_;
+    std::vector<uint32_t> chainCells_;
+    bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
     RisingPitch mealPitch_;  // the player's quick meals pop higher and higher
 };

@@ -9,6 +9,7 @@ namespace coil {
 void SnakeRegistry::Unregister(Snake* snake) {
     auto it = std::find(snakes_.begin(), snakes_.end(), snake);
     if (it != snakes_.end()) snakes_.erase(it);
+    if (snake == player_) player_ = nullptr;
 }
 
 int SnakeRegistry::RankOf(const Snake* snake) const {
@@ -22,8 +23,12 @@ int SnakeRegistry::RankOf(const Snake* snake) const {
 }
 
 Snake* SnakeRegistry::Player() const {
+    // The first live player in registration order; the kept one is that while it stays one,
+    // since later registrations come after it.
+    if (player_ != nullptr && player_->player && !player_->dead()) return player_;
+    player_ = nullptr;
     for (Snake* s : snakes_)
-        if (s->player && !s->dead()) return s;
+        if (s->player && !s->dead()) return player_ = s;
     return nullptr;
 }
 

@@ -18,10 +18,12 @@ class SnakeRegistry {
     // not listed.
     int RankOf(const Snake* snake) const;
     // The player's live snake, or null.
+    // Every label asks each frame: the one found is kept while it stays the live player.
     Snake* Player() const;
 
   private:
     std::vector<Snake*> snakes_;
+    mutable Snake* player_ = nullptr;
 };
 
 }  // namespace coil

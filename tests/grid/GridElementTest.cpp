@@ -94,7 +94,7 @@ TEST_F(GridElementTest, GridObjectSetsUpFromItsGround) {
     EXPECT_TRUE(Logged("grid: 45 x 4 cells"));
     EXPECT_EQ(grid().FiledCount(), 0u);
     grid().Move(old, {0.5f, 0, 0.5f});
-    EXPECT_EQ(grid().CellList(22, 2), std::vector<GridElement*>{&old});
+    EXPECT_EQ(List(22, 2), std::vector<GridElement*>{&old});
 
     logLines.clear();
     engine.Instantiate(loader.GetTemplate("Bare", "test"));

@@ -46,7 +46,10 @@ class GridFixture : public ::testing::Test {
         return {static_cast<float>(cx) - 3.5f, 0.0f, static_cast<float>(cz) - 3.5f};
     }
 
-    std::vector<GridElement*> List(int cx, int cz) { return grid().CellList(cx, cz); }
+    std::vector<GridElement*> List(int cx, int cz) {
+        const CellGrid::Entries e = grid().CellList(cx, cz);
+        return {e.begin(), e.end()};
+    }
     bool Logged(const std::string& line) const {
         return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
     }
