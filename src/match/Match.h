@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "snake/SnakeRegistry.h"
+#include "snake/SnakeStepBatch.h"
 
 namespace coil {
 
@@ -25,8 +26,9 @@ struct Match {
     SnakeRegistry snakes;
     std::vector<Bot*> bots;  // the live bots, in the order they were enabled
     FoodRegistry food;
-    Event<> botDied;      // after a bot's snake has died and the bot has asked for its destruction
-    Event<> foodStocked;  // once at the end of each food manager's start
+    Event<> botDied;            // after a bot's snake has died and the bot has asked for its destruction
+    Event<> foodStocked;        // once at the end of each food manager's start
+    SnakeStepBatch snakeSteps;  // the snakes' steps, planned ahead where threads pay
     // One buffer for the neighbour queries made on the main thread, spared an allocation each.
     std::vector<GridElement*> queryScratch;
 };

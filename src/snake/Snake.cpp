@@ -16,6 +16,7 @@
 #include "platform/services/Haptics.h"
 #include "platform/ui/Label.h"
 #include "snake/SnakeLook.h"
+#include "snake/SnakeStepBatch.h"
 
 namespace coil {
 
@@ -98,6 +99,10 @@ void Snake::InsertGridElement(Transform& part, size_t index) {
     chain_.insert(chain_.begin() + at, &part);
     chainElements_.insert(chainElements_.begin() + at, e);
     chainCells_.insert(chainCells_.begin() + at, match_->grid.Add(*e));
+    Transform* parent = part.parent();
+    auto known = std::find(parents_.begin(), parents_.end(), parent);
+    if (known == parents_.end()) known = parents_.insert(parents_.end(), parent);
+    chainParent_.insert(chainParent_.begin() + at, static_cast<uint8_t>(known - parents_.begin()));
 }
 
 // -------------------------------------------------------------------------------- locomotion
@@ -105,44 +110,118 @@ void Snake::InsertGridElement(Transform& part, size_t index) {
 void Snake::FixedUpdate() {
     if (!ready_) return;
     const float dt = engine().time().fixedDeltaTime;
-    MoveHead(dt);
-    TurnHead(dt);
-    MoveBody(dt);
+    SnakeStepBatch& batch = match_->snakeSteps;
+    batch.BeginStep(engine().time().fixedStepCount, match_->snakes.snakes(), dt);
+    if (const StepPlan* planned = batch.Take(*this)) {
+        ApplyStep(*planned);
+        batch.Applied();
+        return;
+    }
+    StepPlan& plan = batch.scratch();
+    PrepareStep(plan);
+    PlanStep(dt, plan);
+    ApplyStep(plan);
 }
 
-void Snake::MoveHead(float dt) {
-    Transform& h = *head;
-    const Vec3 p = h.position() + h.forward() * speed * dt;
-    h.SetPosition(p);
-    chainCells_[0] = match_->grid.Move(*chainElements_[0], p);
-}
+namespace {
 
-void Snake::TurnHead(float dt) {
-    Transform& h = *head;
-    const Vec3 local = h.InverseTransformPoint(targetPoint);
-    const float side = local.x > 0.0f ? 1.0f : (local.x < 0.0f ? -1.0f : 0.0f);  // NaN: no side
-    const float a = Angle(h.forward(), DirectionToTarget());
-    // A target straight ahead, recomputed from the head's position in floats, comes out at
-    // about 0.02 degrees; turning by that noise every step would let the heading wander.
-    if (a < kStraightAheadDegrees) return;
-    const float turn = side * std::min(angleChangePerSecond * dt, a);
-    if (turn == 0.0f) return;  // leave the rotation exactly as it is
-    Vec3 euler = h.eulerAngles();
-    euler.y += turn;
-    h.SetEulerAngles(euler);
-}
-
-Vec3 Snake::DirectionToTarget() const {
-    if (!head) return Vec3(0.0f);
-    const Vec3& hp = head->position();
-    const Vec3 v(targetPoint.x - hp.x, 0.0f, targetPoint.z - hp.z);
+Vec3 GroundDirection(const Vec3& from, const Vec3& to) {
+    const Vec3 v(to.x - from.x, 0.0f, to.z - from.z);
     const float len = glm::length(v);
     return len > 1e-5f ? v / len : Vec3(0.0f);
 }
 
-void Snake::MoveBody(float dt) {
+}  // namespace
+
+Vec3 Snake::DirectionToTarget() const {
+    if (!head) return Vec3(0.0f);
+    return GroundDirection(head->position(), targetPoint);
+}
+
+void Snake::PrepareStep(StepPlan& plan) const {
+    plan.parentPoses.resize(parents_.size());
+    plan.hasParent.resize(parents_.size());
+    for (size_t i = 0; i < parents_.size(); ++i) {
+        plan.hasParent[i] = parents_[i] != nullptr;
+        if (parents_[i] != nullptr) plan.parentPoses[i] = parents_[i]->pose();
+    }
+}
+
+void Snake::PlanStep(float dt, StepPlan& plan) const {
+    const size_t count = chain_.size();
+    plan.parts.resize(count);
+    // What a transform computes, from its parent's pose (a root's world values are its own).
+    auto parentOf = [&](size_t k) -> const Pose* {
+        const uint8_t i = chainParent_[k];
+        return plan.hasParent[i] ? &plan.parentPoses[i] : nullptr;
+    };
+    auto worldPose = [&](size_t k, const Vec3& localPosition, const Quat& localRotation) {
+        const Vec3& localScale = chain_[k]->localScale();
+        const Pose* p = parentOf(k);
+        return p != nullptr ? p->Child(localPosition, localRotation, localScale)
+                            : Pose{localPosition, localRotation, localScale};
+    };
+    auto worldPosition = [&](size_t k, const Vec3& localPosition) {
+        const Pose* p = parentOf(k);
+        return p != nullptr ? p->ChildPosition(localPosition) : localPosition;
+    };
+    auto localFor = [&](size_t k, const Vec3& world) {
+        const Pose* p = parentOf(k);
+        return p != nullptr ? p->InverseTransformPoint(world) : world;
+    };
+    auto localRotationFor = [&](size_t k, const Quat& world) {
+        const Pose* p = parentOf(k);
+        return p != nullptr ? p->LocalRotation(world) : world;
+    };
+
+    // The head: ahead at its speed, then turned toward the target.
+    const Transform& h = *chain_[0];
+    const Pose before = worldPose(0, h.localPosition(), h.localRotation());
+    const Vec3 p = before.position + Forward(before.rotation) * speed * dt;
+    StepPlan::Part& headPlan = plan.parts[0];
+    headPlan.local = localFor(0, p);
+    headPlan.world = p;
+    headPlan.turns = false;
+    const Pose moved = worldPose(0, headPlan.local, h.localRotation());
+    const Vec3 local = moved.InverseTransformPoint(targetPoint);
+    const float side = local.x > 0.0f ? 1.0f : (local.x < 0.0f ? -1.0f : 0.0f);  // NaN: no side
+    const float a = Angle(Forward(moved.rotation), GroundDirection(moved.position, targetPoint));
+    // A target straight ahead, recomputed from the head's position in floats, comes out at
+    // about 0.02 degrees; turning by that noise every step would let the heading wander.
+    if (!(a < kStraightAheadDegrees)) {
+        const float turn = side * std::min(angleChangePerSecond * dt, a);
+        if (turn != 0.0f) {  // else the rotation stays exactly as it is
+            Vec3 euler = ToEuler(moved.rotation);
+            euler.y += turn;
+            headPlan.localRotation = localRotationFor(0, FromEuler(euler));
+            headPlan.turns = true;
+        }
+    }
+
+    // Every other part eases toward the one in front, where that one has just gone.
+    Vec3 leader = moved.position;
+    for (size_t k = 1; k < count; ++k) {
+        const Vec3 c = worldPosition(k, chain_[k]->localPosition());
+        const Vec3 g = leader;
+        StepPlan::Part& part = plan.parts[k];
+        part.velocity = k + 1 < count ? segmentVelocities[k - 1] : tailVelocity;
+        part.world = SmoothDamp(c, g, part.velocity, overTime, dt);
+        part.local = localFor(k, part.world);
+        // A follower sitting on its leader has no look direction and keeps its rotation.
+        const auto look = LookRotation(g - c, Vec3(0.0f, 1.0f, 0.0f));
+        part.turns = look.has_value();
+        if (look) part.localRotation = localRotationFor(k, *look);
+        leader = worldPosition(k, part.local);
+    }
+}
+
+void Snake::ApplyStep(const StepPlan& plan) {
+    CellGrid& grid = match_->grid;
     const size_t last = chain_.size() - 1;  // the tail
-    const CellGrid& grid = match_->grid;
+    const StepPlan::Part& headPlan = plan.parts[0];
+    chain_[0]->SetLocalPosition(headPlan.local);
+    chainCells_[0] = grid.Move(*chainElements_[0], headPlan.world);
+    if (headPlan.turns) chain_[0]->SetLocalRotation(headPlan.localRotation);
     // Each part costs a chain of cache misses (its transform and grid element, then the grid
     // cell they are filed in): ask for those of the parts further down while this one is worked
     // on. The cell comes from the snake's own list, so asking reads nothing cold.
@@ -158,25 +237,16 @@ void Snake::MoveBody(float dt) {
         __builtin_prefetch(g + sizeof(GridElement) - 1);
     };
     for (size_t k = 1; k <= kObjectsAhead; ++k) prefetchObjects(k);
-    for (size_t k = 1; k < last; ++k) {
+    for (size_t k = 1; k <= last; ++k) {
         prefetchObjects(k + kObjectsAhead);
         if (k + kCellAhead <= last) grid.PrefetchCellNumber(chainCells_[k + kCellAhead]);
-        FollowPredecessor(*chain_[k], *chain_[k - 1], segmentVelocities[k - 1], *chainElements_[k],
-                          chainCells_[k], dt);
+        const StepPlan::Part& part = plan.parts[k];
+        Transform& t = *chain_[k];
+        t.SetLocalPosition(part.local);
+        if (part.turns) t.SetLocalRotation(part.localRotation);
+        chainCells_[k] = grid.Move(*chainElements_[k], part.world);
+        (k < last ? segmentVelocities[k - 1] : tailVelocity) = part.velocity;
     }
-    FollowPredecessor(*chain_[last], *chain_[last - 1], tailVelocity, *chainElements_[last],
-                      chainCells_[last], dt);
-}
-
-void Snake::FollowPredecessor(Transform& follower, const Transform& leader, Vec3& velocity,
-                              GridElement& element, uint32_t& cell, float dt) {
-    const Vec3 c = follower.position();
-    const Vec3 g = leader.position();
-    const Vec3 n = SmoothDamp(c, g, velocity, overTime, dt);
-    follower.SetPosition(n);
-    // A follower sitting on its leader has no look direction and keeps its rotation.
-    if (const auto look = LookRotation(g - c, Vec3(0.0f, 1.0f, 0.0f))) follower.SetRotation(*look);
-    cell = match_->grid.Move(element, n);
 }
 
 // ------------------------------------------------------------------------------------ growth
@@ -278,8 +348,14 @@ bool Snake::CallOperation(std::string_view name) {
     return false;
 }
 
+void Snake::OnDisable() {
+    // A thread may still be planning this snake's step.
+    if (match_ != nullptr) match_->snakeSteps.Finish();
+}
+
 void Snake::OnDestroy() {
     if (match_ == nullptr) return;  // never set up
+    match_->snakeSteps.Finish();
     for (const Ref<GridElement>& e : gridElements)
         if (GridElement* g = e.get()) match_->grid.Remove(*g);
     match_->snakes.Unregister(this);

@@ -8,6 +8,7 @@
 #include "platform/audio/RisingPitch.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/tween/Tweens.h"
 
 namespace coil {
@@ -50,11 +51,37 @@ class Snake : public ComponentT<Snake> {
     void Fields(FieldVisitor& v) override;
     void Awake() override;  // set-up: files every part in the grid and registers the snake
     void FixedUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
     bool CallOperation(std::string_view name) override;
 
     // Unit direction from the head to targetPoint in the ground plane, or zero.
     Vec3 DirectionToTarget() const;
+
+    // One fixed step of the snake's motion, in two halves. Planning works the step out from the
+    // present poses and changes nothing, so it may run ahead on another thread while the main
+    // thread applies earlier snakes; applying then sets the transforms and files the parts in
+    // the step's order, to the bits the step would give done in one go.
+    struct StepPlan {
+        struct Part {
+            Vec3 local{0.0f};  // new local position
+            Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+            Vec3 world{0.0f};  // where the part is filed
+            Vec3 velocity{0.0f};
+            bool turns = false;  // localRotation applies
+        };
+        std::vector<Part> parts;  // head, segments, tail
+        std::vector<Pose> parentPoses;
+        std::vector<uint8_t> hasParent;
+    };
+    // Main thread: the parents' world poses the plan reads.
+    void PrepareStep(StepPlan& plan) const;
+    // Any thread: reads this snake's own parts and settings only.
+    void PlanStep(float dt, StepPlan& plan) const;
+    void ApplyStep(const StepPlan& plan);
+    // The batch this snake was planned in, and its slot there (set by SnakeStepBatch).
+    long long plannedStep = -1;
+    size_t plannedSlot = 0;
 
     int32_t GetScore() const { return score; }
     void SetScore(int32_t newScore);
@@ -71,11 +98,6 @@ class Snake : public ComponentT<Snake> {
   private:
     void RegisterGridElement(Transform& part);
     void InsertGridElement(Transform& part, size_t index);
-    void MoveHead(float dt);
-    void TurnHead(float dt);
-    void MoveBody(float dt);
-    void FollowPredecessor(Transform& follower, const Transform& leader, Vec3& velocity, GridElement& element,
-                           uint32_t& cell, float dt);
     void LeaveCorpseFood();
 
     Match* match_ = nullptr;  // the scene's match, which outlives the snake
@@ -85,6 +107,9 @@ class Snake : public ComponentT<Snake> {
     std::vector<Transform*> chain_;
     std::vector<GridElement*> chainElements_;
     std::vector<uint32_t> chainCells_;
+    // Each chain part's parent, as an index into parents_ (the few distinct ones).
+    std::vector<uint8_t> chainParent_;
+    std::vector<Transform*> parents_;
     bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
     RisingPitch mealPitch_;  // the player's quick meals pop higher and higher

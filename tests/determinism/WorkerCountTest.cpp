@@ -105,10 +105,12 @@ struct Case {
 };
 
 // The default scene searches food by brute force; 100 bots over 3000 food take the bucketed
-// search, split over the workers in runs of heads.
+// search; 700 bots also split it over the workers in runs of heads, and have their snakes'
+// steps planned ahead on the workers.
 const Case kCases[] = {
     {"default scene", {}, 6.0f},
     {"100 bots, 3000 food", {100, 3000}, 2.0f},
+    {"700 bots, 7000 food", {700, 7000}, 1.0f},
 };
 
 TEST(WorkerCountTest, SameSeedSameGameWhateverTheWorkerCount) {

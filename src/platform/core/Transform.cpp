@@ -35,12 +35,10 @@ void Transform::Refresh() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
-        const Vec3& pp = parent_->position();
-        const Quat& pr = parent_->rotation();
-        const Vec3& ps = parent_->lossyScale();
-        worldPosition_ = pp + pr * (ps * localPosition_);
-        worldRotation_ = pr * localRotation_;
-        worldScale_ = ps * localScale_;
+        const Pose world = parent_->pose().Child(localPosition_, localRotation_, localScale_);
+        worldPosition_ = world.position;
+        worldRotation_ = world.rotation;
+        worldScale_ = world.scale;
     }
     dirty_ = false;
 }
@@ -77,7 +75,7 @@ void Transform::SetRotation(const Quat& q) {
         SetLocalRotation(q);
         return;
     }
-    SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+    SetLocalRotation(parent_->pose().LocalRotation(q));
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -86,13 +84,12 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    const Vec3 s = lossyScale();
-    const Vec3 local = glm::inverse(rotation()) * (world - position());
-    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    return {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
+    return pose().InverseTransformPoint(world);
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return position() + rotation() * (lossyScale() * local); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return pose().ChildPosition(local);
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;

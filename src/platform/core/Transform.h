@@ -10,8 +10,32 @@ namespace coil {
 
 class GameObject;
 
+// A world pose, and the arithmetic every transform does with it: kept as plain functions so
+// that a step can be worked out ahead (on another thread) to the same bits the transforms get.
+struct Pose {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+
+    // The world pose of a child with these local values.
+    Pose Child(const Vec3& localPosition, const Quat& localRotation, const Vec3& localScale) const {
+        return {position + rotation * (scale * localPosition), rotation * localRotation, scale * localScale};
+    }
+    Vec3 ChildPosition(const Vec3& localPosition) const {
+        return position + rotation * (scale * localPosition);
+    }
+    // A world point in this pose's frame (a zero scale axis maps to 0).
+    Vec3 InverseTransformPoint(const Vec3& world) const {
+        const Vec3 local = glm::inverse(rotation) * (world - position);
+        auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        return {safeDiv(local.x, scale.x), safeDiv(local.y, scale.y), safeDiv(local.z, scale.z)};
+    }
+    // The local rotation under this pose that gives the world rotation q.
+    Quat LocalRotation(const Quat& q) const { return glm::inverse(rotation) * q; }
+};
+
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner), poseFrom_(poseFrame_) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -43,6 +67,7 @@ public:
     // local values, or its parent), so a reader can skip objects that stood still since its
     // last look. Equal values mean an equal world pose; unequal ones promise nothing.
     uint32_t version() const { return version_; }
+    Pose pose() const { return {position(), rotation(), lossyScale()}; }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
@@ -77,7 +102,7 @@ public:
     const Vec3& previousPosition() const { return previousPosition_; }
     const Quat& previousRotation() const { return previousRotation_; }
 
-private:
+  private:
     void NotePose();
     void MarkDirty();
     void Refresh() const;
