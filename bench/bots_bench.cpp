@@ -78,6 +78,51 @@ void BM_NearestFoodBruteForce(benchmark::State& state) {
     Run(state, true);
 }
 
+// The crossover sweep: each way of running the search, forced, over sizes around the game's.
+// Path 0: brute force on the calling thread; 1: buckets on the calling thread; 2: buckets on two
+// workers; 3: brute force on two workers. Bucket filing is in the time of paths 1 and 2.
+void BM_NearestFoodPath(benchmark::State& state) {
+    const int bots = static_cast<int>(state.range(0));
+    const int foodCount = static_cast<int>(state.range(1));
+    const int path = static_cast<int>(state.range(2));
+    jobs::JobSystem::SetWorkerCount(path >= 2 ? 2 : 1);
+    const Field f = MakeField(bots, foodCount);
+    auto food = NativeArray<Vec3>::CopyOf(std::span<const Vec3>(f.food));
+    auto heads = NativeArray<Vec3>::CopyOf(std::span<const Vec3>(f.heads));
+    auto results = NativeArray<Vec3>::Allocate(f.heads.size(), true);
+    const int items =
+        (bots + FindNearestFoodGridJob::kHeadsPerItem - 1) / FindNearestFoodGridJob::kHeadsPerItem;
+
+    for (auto _ : state) {
+        if (path == 0) {
+            SearchNearestFoodBruteForce(food.AsSpan(), heads.AsSpan(), results.AsSpan());
+        } else if (path == 3) {
+            jobs::ScheduleParallelFor(FindNearestFoodJob(food, heads, results), bots, 1).Complete();
+        } else {
+            FindNearestFoodGridJob job{food, heads, results, {}};
+            job.buckets.Build(food.AsSpan());
+            job.buckets.OrderHeads(heads.AsSpan());
+            if (path == 1) {
+                for (int item = 0; item < items; ++item) job.Execute(item);
+            } else {
+                jobs::ScheduleParallelFor(job, items, 1).Complete();
+            }
+            job.buckets.Release();
+        }
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.counters["pairs"] = static_cast<double>(bots) * foodCount;
+    results.Release();
+    heads.Release();
+    food.Release();
+    jobs::JobSystem::Reset();
+}
+BENCHMARK(BM_NearestFoodPath)
+    ->ArgNames({"bots", "food", "path"})
+    ->ArgsProduct({{8, 16, 32, 64, 128, 256, 512, 1024}, {300, 1100, 3000, 10000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 // Workers: 1 = inline, 2 = the smallest target machine, 0 = every core.
 BENCHMARK(BM_NearestFood)
     ->ArgNames({"bots", "food", "workers"})

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -64,7 +66,79 @@ void BruteForce(const Vec3* food, size_t foodCount, const Vec3& h, Vec3& result)
     }
 }
 
+// Four lanes of single-precision arithmetic; lane by lane the same rounding as the scalar code.
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Float4 Splat4(float v) {
+    return Float4{v, v, v, v};
+}
+
+inline bool AnyLane(Mask4 m) {
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+constexpr size_t kColumnBlock = 16;
+
+// The same walk over food split by axis, sixteen distances per block. A block is only walked item
+// by item when one of its distances is below the best, as in BruteForce. The columns run to a whole
+// number of blocks, padded with NaN, whose distance is never below anything.
+void BruteForceColumns(const float* xs, const float* ys, const float* zs, size_t paddedCount,
+                       const Vec3* food, const Vec3& h, Vec3& result) {
+    const Float4 hx = Splat4(h.x), hy = Splat4(h.y), hz = Splat4(h.z);
+    float best = kMaxFloat;
+    size_t bestIndex = paddedCount;
+    for (size_t i = 0; i < paddedCount; i += kColumnBlock) {
+        Float4 d[kColumnBlock / 4];
+        Mask4 nearer{0, 0, 0, 0};
+        const Float4 b = Splat4(best);
+        for (size_t k = 0; k < kColumnBlock / 4; ++k) {
+            const Float4 dx = Load4(xs + i + 4 * k) - hx;
+            const Float4 dy = Load4(ys + i + 4 * k) - hy;
+            const Float4 dz = Load4(zs + i + 4 * k) - hz;
+            d[k] = dx * dx + dy * dy + dz * dz;
+            nearer |= d[k] < b;
+        }
+        if (!AnyLane(nearer)) continue;
+        for (size_t k = 0; k < kColumnBlock; ++k) {
+            const float dist = d[k / 4][k % 4];
+            if (dist < best) {
+                bestIndex = i + k;
+                best = dist;
+            }
+        }
+    }
+    if (bestIndex < paddedCount) result = food[bestIndex];
+}
+
 }  // namespace
+
+void SearchNearestFoodBruteForce(std::span<const Vec3> food, std::span<const Vec3> heads,
+                                 std::span<Vec3> results) {
+    // Kept between calls: the search runs every fixed step.
+    static thread_local std::vector<float> xs, ys, zs;
+    const size_t n = food.size();
+    const size_t padded = (n + kColumnBlock - 1) / kColumnBlock * kColumnBlock;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    xs.assign(padded, nan);
+    ys.assign(padded, nan);
+    zs.assign(padded, nan);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = food[i].x;
+        ys[i] = food[i].y;
+        zs[i] = food[i].z;
+    }
+    for (size_t i = 0; i < heads.size(); ++i)
+        BruteForceColumns(xs.data(), ys.data(), zs.data(), padded, food.data(), heads[i], results[i]);
+}
 
 float FoodDistanceSq(const Vec3& p, const Vec3& h) {
     return DistanceSq(p, h);
@@ -90,15 +164,22 @@ bool FoodBuckets::Build(std::span<const Vec3> food) {
     Release();
     if (food.empty() || food.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
 
-    double x0 = food[0].x, x1 = food[0].x, z0 = food[0].z, z1 = food[0].z;
+    // The range test of kMaxBucketedCoordinate done in float: no float lies between the two.
+    static const float limit = [] {
+        const float f = static_cast<float>(kMaxBucketedCoordinate);
+        return static_cast<double>(f) > kMaxBucketedCoordinate ? std::nextafter(f, 0.0f) : f;
+    }();
+    float fx0 = food[0].x, fx1 = food[0].x, fz0 = food[0].z, fz1 = food[0].z;
+    bool bucketable = true;
     for (const Vec3& p : food) {
-        if (!(std::fabs(p.x) <= kMaxBucketedCoordinate) || !(std::fabs(p.z) <= kMaxBucketedCoordinate))
-            return false;
-        x0 = std::min(x0, static_cast<double>(p.x));
-        x1 = std::max(x1, static_cast<double>(p.x));
-        z0 = std::min(z0, static_cast<double>(p.z));
-        z1 = std::max(z1, static_cast<double>(p.z));
+        bucketable &= std::fabs(p.x) <= limit && std::fabs(p.z) <= limit;
+        fx0 = p.x < fx0 ? p.x : fx0;
+        fx1 = p.x > fx1 ? p.x : fx1;
+        fz0 = p.z < fz0 ? p.z : fz0;
+        fz1 = p.z > fz1 ? p.z : fz1;
     }
+    if (!bucketable) return false;
+    const double x0 = fx0, x1 = fx1, z0 = fz0, z1 = fz1;
     const double width = x1 - x0;
     const double depth = z1 - z0;
     const double wantedCells = std::max(1.0, static_cast<double>(food.size()) / kFoodPerCell);
@@ -115,51 +196,44 @@ bool FoodBuckets::Build(std::span<const Vec3> food) {
     cellsZ = static_cast<int32_t>(std::min(std::floor(depth * inverseCellSize) + 1.0, wantedCells + 1.0));
     const size_t cellCount = static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ);
 
-    // A stable sort by cell in two counting passes, by column and then by cell within each
-    // column: every pass writes to a few hundred sequential streams, which stay in cache, where
-    // one pass by cell would scatter across the whole array.
-    auto columnOf = [this](const Vec3& p) { return CellCoordinate(p.x, minX, inverseCellSize, cellsX); };
-    auto rowOf = [this](const Vec3& p) { return CellCoordinate(p.z, minZ, inverseCellSize, cellsZ); };
-    static thread_local std::vector<int32_t> columnStart;
-    static thread_local std::vector<Entry> byColumn;
-    columnStart.assign(static_cast<size_t>(cellsX) + 1, 0);
-    byColumn.resize(food.size());
-    for (const Vec3& p : food) ++columnStart[static_cast<size_t>(columnOf(p)) + 1];
-    for (size_t x = 0; x + 1 < columnStart.size(); ++x) columnStart[x + 1] += columnStart[x];
-    for (size_t i = 0; i < food.size(); ++i)
-        byColumn[static_cast<size_t>(columnStart[static_cast<size_t>(columnOf(food[i]))]++)] = {
-            food[i], static_cast<int32_t>(i)};
-    // columnStart[x] now holds the end of column x.
-
-    cellStart = jobs::NativeArray<int32_t>::Allocate(cellCount + 1, false);
+    // A stable counting sort by cell, each item's cell worked out once. Column-major cells, so a
+    // column's cells are contiguous in `entries`.
+    static thread_local std::vector<int32_t> cellOf, cursor;
+    cellOf.resize(food.size());
+    cellStart = jobs::NativeArray<int32_t>::Allocate(cellCount + 1, true);
     entries = jobs::NativeArray<Entry>::Allocate(food.size(), false);
     int32_t* start = cellStart.data();
-    Entry* out = entries.data();
-    static thread_local std::vector<int32_t> rowCursor;
-    int32_t columnBegin = 0;
-    for (int32_t x = 0; x < cellsX; ++x) {
-        const int32_t columnEnd = columnStart[static_cast<size_t>(x)];
-        rowCursor.assign(static_cast<size_t>(cellsZ) + 1, 0);
-        for (int32_t k = columnBegin; k < columnEnd; ++k)
-            ++rowCursor[static_cast<size_t>(rowOf(byColumn[static_cast<size_t>(k)].position)) + 1];
-        rowCursor[0] = columnBegin;
-        for (size_t z = 0; z + 1 < rowCursor.size(); ++z) rowCursor[z + 1] += rowCursor[z];
-        std::copy(rowCursor.begin(), rowCursor.end() - 1,
-                  start + static_cast<size_t>(x) * static_cast<size_t>(cellsZ));
-        for (int32_t k = columnBegin; k < columnEnd; ++k) {
-            const Entry& e = byColumn[static_cast<size_t>(k)];
-            out[rowCursor[static_cast<size_t>(rowOf(e.position))]++] = e;
-        }
-        columnBegin = columnEnd;
+    // x and z side by side in two double lanes, clamped as CellCoordinate clamps.
+    using Double2 = double __attribute__((vector_size(16)));
+    using Bits2 = int64_t __attribute__((vector_size(16)));
+    using Float2 = float __attribute__((vector_size(8)));
+    using Int2 = int32_t __attribute__((vector_size(8)));
+    const Double2 origin{minX, minZ}, scale{inverseCellSize, inverseCellSize};
+    const Double2 last{static_cast<double>(cellsX - 1), static_cast<double>(cellsZ - 1)};
+    for (size_t i = 0; i < food.size(); ++i) {
+        const Float2 f{food[i].x, food[i].z};
+        Double2 c = (__builtin_convertvector(f, Double2) - origin) * scale;
+        c = reinterpret_cast<Double2>(reinterpret_cast<Bits2>(c) & (c > Double2{0.0, 0.0}));
+        const Bits2 below = c < last;
+        c = reinterpret_cast<Double2>((reinterpret_cast<Bits2>(c) & below) |
+                                      (reinterpret_cast<Bits2>(last) & ~below));
+        const Int2 cell = __builtin_convertvector(c, Int2);
+        cellOf[i] = cell[0] * cellsZ + cell[1];
+        ++start[cellOf[i] + 1];
     }
-    start[cellCount] = static_cast<int32_t>(food.size());
+    for (size_t c = 0; c < cellCount; ++c) start[c + 1] += start[c];
+    cursor.assign(start, start + cellCount);
+    Entry* out = entries.data();
+    for (size_t i = 0; i < food.size(); ++i)
+        out[cursor[static_cast<size_t>(cellOf[i])]++] = {food[i], static_cast<int32_t>(i)};
     return true;
 }
 
 void FoodBuckets::OrderHeads(std::span<const Vec3> heads) {
     if (headOrder.IsCreated()) headOrder.Release();
     headOrder = jobs::NativeArray<int32_t>::Allocate(heads.size(), false);
-    std::vector<int32_t> columnStart(static_cast<size_t>(cellsX) + 1, 0);
+    static thread_local std::vector<int32_t> columnStart;
+    columnStart.assign(static_cast<size_t>(cellsX) + 1, 0);
     auto columnOf = [this](const Vec3& h) {
         // Heads beyond the bucketed range are searched by brute force; any column will do.
         return std::fabs(h.x) <= kMaxBucketedCoordinate ? CellCoordinate(h.x, minX, inverseCellSize, cellsX)
@@ -267,16 +341,23 @@ jobs::JobHandle ScheduleNearestFoodSearch(const jobs::NativeArray<Vec3>& foodPos
                                           const jobs::NativeArray<Vec3>& headPositions,
                                           const jobs::NativeArray<Vec3>& results, FoodBuckets& buckets) {
     const int count = static_cast<int>(headPositions.size());
+    if (count == 0) return {};
     const int64_t pairs =
         static_cast<int64_t>(foodPositions.size()) * static_cast<int64_t>(headPositions.size());
-    if (count > 0 && pairs > kBucketedSearchMinPairs && buckets.Build(foodPositions.AsSpan())) {
+    if (count >= kBucketedSearchMinHeads && pairs >= kBucketedSearchMinPairs &&
+        buckets.Build(foodPositions.AsSpan())) {
         buckets.OrderHeads(headPositions.AsSpan());
+        const FindNearestFoodGridJob job{foodPositions, headPositions, results, buckets};
         const int items =
             (count + FindNearestFoodGridJob::kHeadsPerItem - 1) / FindNearestFoodGridJob::kHeadsPerItem;
-        return jobs::ScheduleParallelFor(
-            FindNearestFoodGridJob{foodPositions, headPositions, results, buckets}, items, 1);
+        if (count >= kParallelSearchMinHeads && jobs::JobSystem::WorkerCount() > 1)
+            return jobs::ScheduleParallelFor(job, items, 1);
+        for (int item = 0; item < items; ++item) job.Execute(item);
+        return {};
     }
-    return jobs::ScheduleParallelFor(FindNearestFoodJob(foodPositions, headPositions, results), count, 1);
+    // On two cores the split brute force beats the reference one on the workers at every size measured.
+    SearchNearestFoodBruteForce(foodPositions.AsSpan(), headPositions.AsSpan(), results.AsSpan());
+    return {};
 }
 
 }  // namespace coil

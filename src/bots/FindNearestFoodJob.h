@@ -1,6 +1,6 @@
 #pragma once
 // For every bot head, the food position nearest to it (3D squared distance; of equally near
-// positions the first in array order). Runs on worker threads over private copies.
+// positions the first in array order). Runs over private copies, on worker threads for many heads.
 #include <cstdint>
 #include <span>
 
@@ -66,11 +66,21 @@ struct FindNearestFoodGridJob {
     void SearchHead(int head) const;
 };
 
-// Above this many head-food pairs the step's food is bucketed and searched by rings.
-inline constexpr int64_t kBucketedSearchMinPairs = 200000;
+// The brute force on the calling thread, over a copy of the food split by axis.
+void SearchNearestFoodBruteForce(std::span<const Vec3> food, std::span<const Vec3> heads,
+                                 std::span<Vec3> results);
 
-// Schedules the search that fits the sizes (batch size 1). `buckets` must be released by the
-// caller once the handle has been completed.
+// The thresholds come from BM_NearestFoodPath (8-1024 heads x 300-10000 food, two cores).
+// Filing the food pays from about 32 heads, once the brute force would take a few microseconds.
+inline constexpr int kBucketedSearchMinHeads = 32;
+inline constexpr int64_t kBucketedSearchMinPairs = 16000;
+// Two workers tie with the calling thread at 512 heads over 10000 food and win from about 1000:
+// below that, waking them costs more than they save.
+inline constexpr int kParallelSearchMinHeads = 640;
+
+// Runs the search that fits the sizes: on the calling thread (the handle is then complete) or,
+// for many heads, on the workers (batch size 1). `buckets` must be released by the caller once
+// the handle has been completed.
 jobs::JobHandle ScheduleNearestFoodSearch(const jobs::NativeArray<Vec3>& foodPositions,
                                           const jobs::NativeArray<Vec3>& headPositions,
                                           const jobs::NativeArray<Vec3>& results, FoodBuckets& buckets);

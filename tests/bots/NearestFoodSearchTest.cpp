@@ -55,6 +55,12 @@ std::vector<Vec3> BruteForce(const std::vector<Vec3>& food, const std::vector<Ve
     return a.Results();
 }
 
+std::vector<Vec3> Columns(const std::vector<Vec3>& food, const std::vector<Vec3>& heads) {
+    SearchArrays a(food, heads);
+    SearchNearestFoodBruteForce(a.food.AsSpan(), a.heads.AsSpan(), a.results.AsSpan());
+    return a.Results();
+}
+
 std::vector<Vec3> Bucketed(const std::vector<Vec3>& food, const std::vector<Vec3>& heads) {
     SearchArrays a(food, heads);
     FindNearestFoodGridJob job{a.food, a.heads, a.results, {}};
@@ -115,10 +121,11 @@ TEST(FindNearestFoodJob, FirstStrictlyNearestPositionInArrayOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Vec3> got = BruteForce(c.food, {c.head});
-        EXPECT_EQ(got[0].x, c.expected.x);
-        EXPECT_EQ(got[0].y, c.expected.y);
-        EXPECT_EQ(got[0].z, c.expected.z);
+        for (const std::vector<Vec3>& got : {BruteForce(c.food, {c.head}), Columns(c.food, {c.head})}) {
+            EXPECT_EQ(got[0].x, c.expected.x);
+            EXPECT_EQ(got[0].y, c.expected.y);
+            EXPECT_EQ(got[0].z, c.expected.z);
+        }
     }
 }
 
@@ -181,6 +188,7 @@ TEST(FindNearestFoodGridJob, SameResultsAsBruteForce) {
             for (size_t i = 0; i < heads.size(); i += 5) heads[i] = food[(i * 7) % food.size()];
             const std::vector<Vec3> reference = Plain(food, heads);
             ExpectSame(reference, BruteForce(food, heads));
+            ExpectSame(reference, Columns(food, heads));
             ExpectSame(reference, Bucketed(food, heads));
         }
     }
@@ -209,6 +217,7 @@ TEST(FindNearestFoodGridJob, PositionsThatCannotBeBucketedFallBackToBruteForce) 
     heads[2] = {inf, 0, 1};
     heads[3] = {2, nan, 2};  // no distance is below the largest float: nothing written
     ExpectSame(Plain(food, heads), BruteForce(food, heads));
+    ExpectSame(Plain(food, heads), Columns(food, heads));
     ExpectSame(Plain(food, heads), Bucketed(food, heads));
 
     food[500] = {nan, 0, 0};
