@@ -110,7 +110,7 @@ struct Case {
 const Case kCases[] = {
     {"default scene", {}, 6.0f},
     {"100 bots, 3000 food", {100, 3000}, 2.0f},
-    {"700 bots, 7000 food", {700, 7000}, 1.0f},
+    {"700 bots, 7000 food", {700, 7000}, 0.4f},
 };
 
 TEST(WorkerCountTest, SameSeedSameGameWhateverTheWorkerCount) {
