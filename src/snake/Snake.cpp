@@ -179,6 +179,7 @@ void Snake::PlanStep(float dt, StepPlan& plan) const {
     const Pose before = worldPose(0, h.localPosition(), h.localRotation());
     const Vec3 p = before.position + Forward(before.rotation) * speed * dt;
     StepPlan::Part& headPlan = plan.parts[0];
+    headPlan.now = before;
     headPlan.local = localFor(0, p);
     headPlan.world = p;
     headPlan.turns = false;
@@ -201,9 +202,10 @@ void Snake::PlanStep(float dt, StepPlan& plan) const {
     // Every other part eases toward the one in front, where that one has just gone.
     Vec3 leader = moved.position;
     for (size_t k = 1; k < count; ++k) {
-        const Vec3 c = worldPosition(k, chain_[k]->localPosition());
-        const Vec3 g = leader;
         StepPlan::Part& part = plan.parts[k];
+        part.now = worldPose(k, chain_[k]->localPosition(), chain_[k]->localRotation());
+        const Vec3 c = part.now.position;
+        const Vec3 g = leader;
         part.velocity = k + 1 < count ? segmentVelocities[k - 1] : tailVelocity;
         part.world = SmoothDamp(c, g, part.velocity, overTime, dt);
         part.local = localFor(k, part.world);
@@ -218,10 +220,14 @@ void Snake::PlanStep(float dt, StepPlan& plan) const {
 void Snake::ApplyStep(const StepPlan& plan) {
     CellGrid& grid = match_->grid;
     const size_t last = chain_.size() - 1;  // the tail
+    // Filing reads no transform, so each part's pose is set in one change before it is filed.
+    auto setPose = [](Transform& t, const StepPlan::Part& part) {
+        t.SetLocalPose(part.local, part.turns ? &part.localRotation : nullptr, part.now.position,
+                       part.now.rotation);
+    };
     const StepPlan::Part& headPlan = plan.parts[0];
-    chain_[0]->SetLocalPosition(headPlan.local);
+    setPose(*chain_[0], headPlan);
     chainCells_[0] = grid.Move(*chainElements_[0], headPlan.world);
-    if (headPlan.turns) chain_[0]->SetLocalRotation(headPlan.localRotation);
     // Each part costs a chain of cache misses (its transform and grid element, then the grid
     // cell they are filed in): ask for those of the parts further down while this one is worked
     // on. The cell comes from the snake's own list, so asking reads nothing cold.
@@ -239,11 +245,13 @@ void Snake::ApplyStep(const StepPlan& plan) {
     for (size_t k = 1; k <= kObjectsAhead; ++k) prefetchObjects(k);
     for (size_t k = 1; k <= last; ++k) {
         prefetchObjects(k + kObjectsAhead);
-        if (k + kCellAhead <= last) grid.PrefetchCellNumber(chainCells_[k + kCellAhead]);
+        if (k + kCellAhead <= last) {
+            // The cell the part is in, and the one it moves to (the same, mostly).
+            grid.PrefetchCellNumber(chainCells_[k + kCellAhead]);
+            grid.PrefetchCellNumber(grid.CellNumberOf(plan.parts[k + kCellAhead].world));
+        }
         const StepPlan::Part& part = plan.parts[k];
-        Transform& t = *chain_[k];
-        t.SetLocalPosition(part.local);
-        if (part.turns) t.SetLocalRotation(part.localRotation);
+        setPose(*chain_[k], part);
         chainCells_[k] = grid.Move(*chainElements_[k], part.world);
         (k < last ? segmentVelocities[k - 1] : tailVelocity) = part.velocity;
     }

@@ -68,6 +68,7 @@ class Snake : public ComponentT<Snake> {
             Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
             Vec3 world{0.0f};  // where the part is filed
             Vec3 velocity{0.0f};
+            Pose now;            // the world pose before the step
             bool turns = false;  // localRotation applies
         };
         std::vector<Part> parts;  // head, segments, tail

@@ -10,10 +10,15 @@ namespace coil {
 void Transform::NotePose() {
     if (poseFrom_ == poseFrame_)
         return;  // this frame's start pose, or the jump, is noted with the children's
+    NotePoseAs(position(), rotation());
+}
+
+void Transform::NotePoseAs(const Vec3& position, const Quat& rotation) {
+    if (poseFrom_ == poseFrame_) return;
     jump_ = poseFrame_ == 0;
     if (!jump_) {
-        previousPosition_ = position();
-        previousRotation_ = rotation();
+        previousPosition_ = position;
+        previousRotation_ = rotation;
     }
     poseFrom_ = poseFrame_;
     for (Transform* c : children_) c->NotePose();
@@ -49,6 +54,15 @@ void Transform::SetLocalPosition(const Vec3& p) {
     dirty_ = false;
     MarkDirty();
 }
+void Transform::SetLocalPose(const Vec3& localPosition, const Quat* localRotation, const Vec3& nowPosition,
+                             const Quat& nowRotation) {
+    NotePoseAs(nowPosition, nowRotation);
+    localPosition_ = localPosition;
+    if (localRotation != nullptr) localRotation_ = *localRotation;
+    dirty_ = false;
+    MarkDirty();
+}
+
 void Transform::SetLocalRotation(const Quat& q) {
     NotePose();
     localRotation_ = q;

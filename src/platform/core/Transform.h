@@ -49,6 +49,11 @@ class Transform {
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
     void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(FromEuler(deg)); }
+    // SetLocalPosition, then SetLocalRotation when `localRotation` is given, as one change, for
+    // a caller that knows the world pose the transform has now (what position() and rotation()
+    // give): the same outcome without working that pose out again.
+    void SetLocalPose(const Vec3& localPosition, const Quat* localRotation, const Vec3& nowPosition,
+                      const Quat& nowRotation);
 
     // Read every step for every part: the clean case stays inline.
     const Vec3& position() const {
@@ -104,6 +109,7 @@ class Transform {
 
   private:
     void NotePose();
+    void NotePoseAs(const Vec3& position, const Quat& rotation);
     void MarkDirty();
     void Refresh() const;
 
