@@ -40,7 +40,7 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    const Snake* player = Match::Of(engine()).snakes.Player();
+    const Snake* player = Match::Of(engine()).snakes.Player(engine().time().frameCount);
     const Camera* camera = Camera::main();
     const Transform* head = player != nullptr ? player->head.get() : nullptr;
     if (head == nullptr || camera == nullptr) {

@@ -32,4 +32,11 @@ Snake* SnakeRegistry::Player() const {
     return nullptr;
 }
 
+Snake* SnakeRegistry::Player(long long frame) const {
+    if (frame == noPlayerFrame_) return nullptr;
+    Snake* found = Player();
+    if (found == nullptr) noPlayerFrame_ = frame;
+    return found;
+}
+
 }  // namespace coil

@@ -20,10 +20,14 @@ class SnakeRegistry {
     // The player's live snake, or null.
     // Every label asks each frame: the one found is kept while it stays the live player.
     Snake* Player() const;
+    // The same for a caller that asks many times in frame `frame` (the labels, late in it): that
+    // there is none is looked up once per frame.
+    Snake* Player(long long frame) const;
 
   private:
     std::vector<Snake*> snakes_;
     mutable Snake* player_ = nullptr;
+    mutable long long noPlayerFrame_ = -1;
 };
 
 }  // namespace coil
