@@ -29,7 +29,9 @@ float Tooth::SwingAngle(float swingTime) const {
 void Tooth::Update() {
     if (!working) return;
     const float v = SwingAngle(elapsed);
-    toothTransform->SetLocalRotation(verticalAxis ? FromEuler(0.0f, v, 0.0f) : FromEuler(v, 0.0f, 0.0f));
+    // One turn about one axis: every snake's jaw swings every frame.
+    toothTransform->SetLocalRotation(
+        AngleAxis(v, verticalAxis ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f)));
     elapsed += engine().time().deltaTime;
 }
 

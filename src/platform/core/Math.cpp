@@ -18,7 +18,9 @@ Quat TurnAbout(float radians, const Vec3& unitAxis) {
 }
 }  // namespace
 
-Quat AngleAxis(float degrees, const Vec3& axis) { return TurnAbout(degrees * kDegToRad, glm::normalize(axis)); }
+Quat AngleAxis(float degrees, const Vec3& axis) {
+    return TurnAbout(degrees * kDegToRad, glm::normalize(axis));
+}
 
 Quat FromEuler(float xDeg, float yDeg, float zDeg) {
     const Quat qx = TurnAbout(xDeg * kDegToRad, Vec3(1, 0, 0));
@@ -27,7 +29,9 @@ Quat FromEuler(float xDeg, float yDeg, float zDeg) {
     return qy * qx * qz;
 }
 
-Vec3 Rotate(const Quat& q, const Vec3& v) { return q * v; }
+Vec3 Rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 
 namespace {
 float Wrap360(float deg) {
@@ -64,11 +68,14 @@ std::optional<Quat> LookRotation(const Vec3& forward, const Vec3& up) {
     const Vec3 f = forward / len;
     // Left-handed: right = up x forward.
     Vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) {
+    // What glm::length and glm::normalize compute, with the square root taken once.
+    const float rLength = std::sqrt(glm::dot(r, r));
+    if (rLength < 1e-6f) {
         // Forward along up: any right perpendicular to forward will do.
-        r = glm::cross(std::fabs(f.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1), f);
+        r = glm::normalize(glm::cross(std::fabs(f.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1), f));
+    } else {
+        r = r * (1.0f / rLength);
     }
-    r = glm::normalize(r);
     const Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);  // columns: images of x, y, z
     return glm::normalize(glm::quat_cast(m));
@@ -80,7 +87,9 @@ float Angle(const Vec3& a, const Vec3& b) {
     return det::Acos(glm::clamp(glm::dot(a, b) / m, -1.0f, 1.0f)) * kRadToDeg;
 }
 
-int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundHalfEven(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 Vec3 SmoothDamp(const Vec3& c, const Vec3& g, Vec3& v, float smoothTime, float dt) {
     const float T = std::max(0.0001f, smoothTime);
