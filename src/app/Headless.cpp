@@ -37,7 +37,7 @@ const std::vector<Snake*>& Snakes(Engine& engine) {
     return Match::Of(engine).snakes.snakes();
 }
 const std::vector<Bot*>& Bots(Engine& engine) {
-    return Match::Of(engine).bots;
+    return Match::Of(engine).Bots;
 }
 const std::vector<Ref<Food>>& Foods(Engine& engine) {
     return Match::Of(engine).food.existing;

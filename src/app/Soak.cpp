@@ -79,7 +79,7 @@ const std::vector<Snake*>& Registered(Engine& engine) {
     return Match::Of(engine).snakes.snakes();
 }
 const std::vector<Bot*>& BotList(Engine& engine) {
-    return Match::Of(engine).bots;
+    return Match::Of(engine).Bots;
 }
 const CellGrid& Cells(Engine& engine) {
     return Match::Of(engine).grid;
@@ -334,7 +334,7 @@ std::string SoakChecker::CheckBots(bool endOfFrame) {
     sorted_.assign(bots.begin(), bots.end());
     std::sort(sorted_.begin(), sorted_.end());
     if (auto it = std::adjacent_find(sorted_.begin(), sorted_.end()); it != sorted_.end())
-        return "the bot list lists \"" + static_cast<const Bot*>(*it)->gameObject()->name + "\" twice";
+        return "Bots lists \"" + static_cast<const Bot*>(*it)->gameObject()->name + "\" twice";
     int32_t alive = 0;
     for (const Bot* b : bots) {
         const Snake* s = b->snakeInstance.get();

@@ -17,11 +17,11 @@ void Bot::Fields(FieldVisitor& v) {
 }
 
 void Bot::OnEnable() {
-    Match::Of(engine()).bots.push_back(this);
+    Match::Of(engine()).Bots.push_back(this);
 }
 
 void Bot::OnDisable() {
-    auto& bots = Match::Of(engine()).bots;
+    auto& bots = Match::Of(engine()).Bots;
     bots.erase(std::remove(bots.begin(), bots.end(), this), bots.end());
 }
 

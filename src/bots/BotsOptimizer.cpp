@@ -12,7 +12,7 @@ namespace coil {
 void BotsOptimizer::FixedUpdate() {
     searchHandle.Complete();
     Match& match = Match::Of(engine());
-    const std::vector<Bot*>& bots = match.bots;
+    const std::vector<Bot*>& bots = match.Bots;
 
     // Static items' stored positions first (registration order), then the dynamic items'
     // live positions; the counts add up to ExistingFoods by the food registries' invariant.
@@ -60,7 +60,7 @@ void BotsOptimizer::FixedUpdate() {
 void BotsOptimizer::LateUpdate() {
     searchHandle.Complete();
     if (!stepped_) return;
-    const std::vector<Bot*>& bots = Match::Of(engine()).bots;
+    const std::vector<Bot*>& bots = Match::Of(engine()).Bots;
     const size_t count = std::min(avoiding.size(), bots.size());
     for (size_t i = 0; i < count; ++i) {
         if (avoiding[i]) continue;

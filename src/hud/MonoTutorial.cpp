@@ -61,7 +61,7 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 
 void MonoTutorial::Start() {
     mainCamera = Camera::main();
-    bots = &Match::Of(engine()).bots;
+    bots = &Match::Of(engine()).Bots;
     const Settings* settings = engine().settings;
     if (settings == nullptr || settings->GetInt("tutorialCompleted", 0) == 0) BeginTutorial();
 }

@@ -24,7 +24,7 @@ struct Match {
     Arena arena;
     CellGrid grid;
     SnakeRegistry snakes;
-    std::vector<Bot*> bots;  // the live bots, in the order they were enabled
+    std::vector<Bot*> Bots;  // the live bots, in the order they were enabled
     FoodRegistry food;
     Event<> botDied;            // after a bot's snake has died and the bot has asked for its destruction
     Event<> foodStocked;        // once at the end of each food manager's start

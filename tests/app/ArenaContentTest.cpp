@@ -158,7 +158,7 @@ TEST(ArenaContent, TheCameraWidensWithLengthWithinItsCapAndHoldsAfterDeath) {
 TEST(ArenaContent, RemainsWearTheDeadSnakesColour) {
     Arena a;
     std::vector<Snake*> victims;
-    for (Bot* b : Match::Of(a.engine()).bots)
+    for (Bot* b : Match::Of(a.engine()).Bots)
         if (b->HasSnake()) victims.push_back(b->snakeInstance.get());
     ASSERT_GE(victims.size(), 2u);
     for (Snake* s : victims) {
@@ -200,7 +200,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
     const Vec3 toFood = glm::normalize(nearest);
     // A bot's body laid across the way to that food, a unit from the head.
     Snake* bot = nullptr;
-    for (Bot* b : Match::Of(a.engine()).bots)
+    for (Bot* b : Match::Of(a.engine()).Bots)
         if (b->HasSnake()) bot = b->snakeInstance.get();
     ASSERT_NE(bot, nullptr);
     const Vec3 side(-toFood.z, 0.0f, toFood.x);

@@ -48,7 +48,7 @@ class PlayingScene {
         session_ = std::make_unique<Session>(o, folder_);
         engine().log = [](const std::string&) {};
         // Where bots are placed is not under test here: start them well inside the walls.
-        for (Bot* b : Match::Of(engine()).bots) {
+        for (Bot* b : Match::Of(engine()).Bots) {
             const Vec3 p = b->transform()->position();
             b->transform()->SetPosition(
                 Vec3(std::clamp(p.x, -12.0f, 12.0f), 0.0f, std::clamp(p.z, -12.0f, 12.0f)));
@@ -80,7 +80,7 @@ class PlayingScene {
         return nullptr;
     }
     Snake* AnyBotSnake() {
-        for (Bot* b : Match::Of(engine()).bots)
+        for (Bot* b : Match::Of(engine()).Bots)
             if (b->HasSnake()) return b->snakeInstance.get();
         return nullptr;
     }
@@ -153,7 +153,7 @@ const FaultCase kFaults[] = {
      "is in the scene but not in the snake registry"},
     {"ABotGoneWithoutDying",
      [](PlayingScene& s) {
-         s.engine().Destroy(Match::Of(s.engine()).bots.front()->gameObject());
+         s.engine().Destroy(Match::Of(s.engine()).Bots.front()->gameObject());
          s.engine().FlushDestroyed();
      },
      "but neededBotsCount is 4"},

@@ -167,7 +167,7 @@ TEST_F(OptimizerTest, BotWithoutSnakeHoldsAPlaceholderUntilItStarts) {
     // Between two bots with snakes, so a shifted index would show.
     last->gameObject()->SetActive(false);
     last->gameObject()->SetActive(true);
-    ASSERT_EQ(Match::Of(engine).bots, (std::vector<Bot*>{first, pending, last}));
+    ASSERT_EQ(Match::Of(engine).Bots, (std::vector<Bot*>{first, pending, last}));
     ASSERT_FALSE(pending->HasSnake());
 
     Step();

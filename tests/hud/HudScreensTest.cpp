@@ -128,7 +128,7 @@ struct EndedRun {
             }));
         Snake* killer = nullptr;
         if (byBot) {
-            killer = Match::Of(scene.engine).bots.front()->snakeInstance.get();
+            killer = Match::Of(scene.engine).Bots.front()->snakeInstance.get();
             killerName = killer->nameField->text;
         }
         snake->Die(killer);

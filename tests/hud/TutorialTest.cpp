@@ -186,7 +186,7 @@ TEST_F(TutorialTest, OfTwoBotsInViewTheLaterInTheListIsHighlighted) {
     Bot* second = world.SpawnBot(Vec3(2, 1, 0));
     PastFoodStage();
     world.Frame();
-    ASSERT_EQ(Match::Of(world.engine).bots, (std::vector<Bot*>{first, second}));
+    ASSERT_EQ(Match::Of(world.engine).Bots, (std::vector<Bot*>{first, second}));
     EXPECT_EQ(tutorial().spottedBot.get(), second->snakeInstance->head.get());
     world.RunFor(1.05f);
     ASSERT_TRUE(tutorial().rivalsStageShown);
