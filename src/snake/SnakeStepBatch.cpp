@@ -11,7 +11,7 @@ void SnakeStepBatch::BeginStep(long long step, const std::vector<Snake*>& snakes
     Finish();
     step_ = step;
     applied_ = 0;
-    slots_.clear();
+    count_ = 0;
     if (jobs::JobSystem::WorkerCount() < 2) return;
     size_t parts = 0;
     for (const Snake* s : snakes) parts += s->gridElements.size();
@@ -21,7 +21,8 @@ void SnakeStepBatch::BeginStep(long long step, const std::vector<Snake*>& snakes
         stateCapacity_ = snakes.size() * 2;
         states_ = std::make_unique<std::atomic<uint8_t>[]>(stateCapacity_);
     }
-    slots_.resize(snakes.size());
+    // Slots keep their plans' storage from step to step.
+    if (slots_.size() < snakes.size()) slots_.resize(snakes.size());
     size_t n = 0;
     for (Snake* s : snakes) {
         if (s->gridElements.empty()) continue;  // never set up
@@ -33,7 +34,7 @@ void SnakeStepBatch::BeginStep(long long step, const std::vector<Snake*>& snakes
         states_[n].store(kPending, std::memory_order_relaxed);
         ++n;
     }
-    slots_.resize(n);
+    count_ = n;
     if (n == 0) return;
     dt_ = dt;
     active_ = true;
@@ -52,7 +53,8 @@ bool SnakeStepBatch::Plan(size_t slot) {
 const Snake::StepPlan* SnakeStepBatch::Take(Snake& snake) {
     if (!active_ || snake.plannedStep != step_) return nullptr;
     const size_t slot = snake.plannedSlot;
-    if (slot >= slots_.size() || slots_[slot].snake != &snake) return nullptr;
+    if (slot >= count_ || slots_[slot].snake != &snake) return nullptr;
+    snake.plannedStep = -1;  // one plan, applied once
     // Not reached by a thread yet: plan it here rather than wait.
     if (!Plan(slot)) {
         int spins = 0;
@@ -63,7 +65,7 @@ const Snake::StepPlan* SnakeStepBatch::Take(Snake& snake) {
 }
 
 void SnakeStepBatch::Applied() {
-    if (active_ && ++applied_ == slots_.size()) Finish();
+    if (active_ && ++applied_ == count_) Finish();
 }
 
 void SnakeStepBatch::Finish() {

@@ -49,7 +49,8 @@ class SnakeStepBatch {
         Snake* snake = nullptr;
         Snake::StepPlan plan;
     };
-    std::vector<Slot> slots_;
+    std::vector<Slot> slots_;  // the first count_ are this step's
+    size_t count_ = 0;
     std::unique_ptr<std::atomic<uint8_t>[]> states_;
     size_t stateCapacity_ = 0;
     long long step_ = -1;
