@@ -68,10 +68,4 @@ bool Arena::Inner(Bounds& out) const {
     return true;
 }
 
-float Arena::DistanceToWall(const Vec3& p) const {
-    Bounds in;
-    if (!Inner(in)) return kMaxFloat;
-    return std::min({p.x - in.min.x, in.max.x - p.x, p.z - in.min.z, in.max.z - p.z});
-}
-
 }  // namespace coil

@@ -31,9 +31,6 @@ class Arena {
     void AddWall(Collider& wall);
     // The box inside the live walls' inner faces, in x and z; false when there are none.
     bool Inner(Bounds& out) const;
-    // How far p lies inside the walls in the ground plane (to the nearest inner face); negative
-    // outside, kMaxFloat without walls.
-    float DistanceToWall(const Vec3& p) const;
 
   private:
     static size_t Index(SpawnArea a) { return a == SpawnArea::Food ? 0 : 1; }
