@@ -93,6 +93,7 @@ void Snake::RegisterGridElement(Transform& part) {
 }
 
 void Snake::InsertGridElement(Transform& part, size_t index) {
+    if (match_->snakeSteps.Plans(*this)) match_->snakeSteps.Finish();  // a thread may read the chain
     GridElement* e = part.gameObject()->GetComponent<GridElement>();
     const auto at = static_cast<std::ptrdiff_t>(index);
     gridElements.insert(gridElements.begin() + at, Ref<GridElement>(e));

@@ -25,7 +25,9 @@ void SnakeStepBatch::BeginStep(long long step, const std::vector<Snake*>& snakes
     if (slots_.size() < snakes.size()) slots_.resize(snakes.size());
     size_t n = 0;
     for (Snake* s : snakes) {
-        if (s->gridElements.empty()) continue;  // never set up
+        // Only snakes whose fixed update runs this step, so that every plan made is applied and
+        // the last apply lets the threads go before anything else of the step.
+        if (s->gridElements.empty() || !s->isEnabled()) continue;
         Slot& slot = slots_[n];
         slot.snake = s;
         s->PrepareStep(slot.plan);

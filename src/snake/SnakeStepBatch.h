@@ -32,6 +32,8 @@ class SnakeStepBatch {
     void Applied();
     // Waits until no thread reads a snake any more (before one of them is disabled or destroyed).
     void Finish();
+    // Whether a thread may be planning this snake now.
+    bool Plans(const Snake& snake) const { return active_ && snake.plannedStep == step_; }
 
     // A plan to reuse for the snakes stepped on the spot.
     Snake::StepPlan& scratch() { return scratch_; }

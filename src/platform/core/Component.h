@@ -16,7 +16,7 @@ class Collider;
 class Engine;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) {}  // a copy is a new component: engine state starts fresh
     Component& operator=(const Component&) = delete;
@@ -51,9 +51,11 @@ public:
     void StartSequence(std::string_view name);
 
     bool isStarted() const { return started_; }
+    // Enabled in an active object: its fixed update, update and late update are called.
+    bool isEnabled() const { return enabledState_; }
     bool isAwake() const { return awoken_; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     static constexpr uint8_t kUpdateBit = 1, kFixedBit = 2, kLateBit = 4;
@@ -72,7 +74,7 @@ private:
 // Gives a component its copy and its type name.
 template <class Derived>
 class ComponentT : public Component {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
