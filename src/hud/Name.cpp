@@ -13,7 +13,9 @@ namespace coil {
 
 // Overwrites the rotation inherited from the turning snake every frame.
 void Name::Update() {
-    transform()->SetRotation(FromEuler(90.0f, 0.0f, 0.0f));
+    // Worked out once: every label turns flat again every frame.
+    static const Quat kFlat = FromEuler(90.0f, 0.0f, 0.0f);
+    transform()->SetRotation(kFlat);
 }
 
 float Name::FadeAt(float pixels, float screenHeight) {
