@@ -103,7 +103,7 @@ void Snake::InsertGridElement(Transform& part, size_t index) {
     Transform* parent = part.parent();
     auto known = std::find(parents_.begin(), parents_.end(), parent);
     if (known == parents_.end()) known = parents_.insert(parents_.end(), parent);
-    chainParent_.insert(chainParent_.begin() + at, static_cast<uint8_t>(known - parents_.begin()));
+    chainParent_.insert(chainParent_.begin() + at, static_cast<uint32_t>(known - parents_.begin()));
 }
 
 // -------------------------------------------------------------------------------- locomotion
@@ -153,7 +153,7 @@ void Snake::PlanStep(float dt, StepPlan& plan) const {
     plan.parts.resize(count);
     // What a transform computes, from its parent's pose (a root's world values are its own).
     auto parentOf = [&](size_t k) -> const Pose* {
-        const uint8_t i = chainParent_[k];
+        const uint32_t i = chainParent_[k];
         return plan.hasParent[i] ? &plan.parentPoses[i] : nullptr;
     };
     auto worldPose = [&](size_t k, const Vec3& localPosition, const Quat& localRotation) {

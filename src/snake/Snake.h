@@ -109,7 +109,7 @@ class Snake : public ComponentT<Snake> {
     std::vector<GridElement*> chainElements_;
     std::vector<uint32_t> chainCells_;
     // Each chain part's parent, as an index into parents_ (the few distinct ones).
-    std::vector<uint8_t> chainParent_;
+    std::vector<uint32_t> chainParent_;
     std::vector<Transform*> parents_;
     bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
