@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/BotDeathCount.h"
 #include "app/HostDriver.h"
 #include "app/ReplayRun.h"
 #include "app/Session.h"
@@ -32,23 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The match's registries, read in one place each.
-const std::vector<Snake*>& Snakes(Engine& engine) {
-    return Match::Of(engine).snakes.snakes();
-}
-const std::vector<Bot*>& Bots(Engine& engine) {
-    return Match::Of(engine).Bots;
-}
-const std::vector<Ref<Food>>& Foods(Engine& engine) {
-    return Match::Of(engine).food.existing;
-}
-size_t FiledParts(Engine& engine) {
-    return Match::Of(engine).grid.FiledCount();
-}
-std::vector<GridElement*> PartsNear(Engine& engine, const Vec3& position, float radius) {
-    return Match::Of(engine).grid.QueryRadius(position, radius, false);
-}
-
 // The first active T of the scene, as FindObjectOfType finds it, looked for again only once the
 // one held is gone or inactive: a walk of the scene every step costs more than the step.
 template <class T>
@@ -62,7 +46,7 @@ T* Held(const Engine& engine, Ref<T>& held) {
 class FieldWatch {
   public:
     void Observe(Engine& engine) {
-        for (Snake* s : Snakes(engine)) {
+        for (Snake* s : Match::Of(engine).snakes.snakes()) {
             auto it = known_.find(s);
             if (it != known_.end() && it->second) continue;
             known_[s] = Ref<Snake>(s);
@@ -75,7 +59,7 @@ class FieldWatch {
         // A new population manager means a new scene: its first bots are no replacements.
         const BotsManager* before = manager_.get();
         const bool newScene = Held(engine, manager_) != before;
-        for (Bot* b : Bots(engine)) {
+        for (Bot* b : Match::Of(engine).Bots) {
             auto it = knownBots_.find(b);
             if (it != knownBots_.end() && it->second) continue;
             knownBots_[b] = Ref<Bot>(b);
@@ -97,7 +81,7 @@ std::string CauseOfDeath(const Snake& snake) {
     const Vec3 h = snake.head->position();
     const Snake* nearest = nullptr;
     float best = 1.5f * 1.5f;
-    for (GridElement* e : PartsNear(snake.engine(), h, 1.5f)) {
+    for (GridElement* e : Match::Of(snake.engine()).grid.QueryRadius(h, 1.5f, false)) {
         if (e->anyBodyPart == nullptr) continue;
         const Snake* other = e->anyBodyPart->Snake.get();
         if (other == nullptr || other == &snake) continue;
@@ -169,25 +153,14 @@ int RunHeadless(const Options& o) {
     host.beforeFrame = [&] { pilot.BeforeFrame(); };
     RunWatch run;
     FieldWatch watch;
-    long botDeaths = 0;
-    // Each scene load brings a new match: count its bots' deaths from its first step on.
-    uint64_t watchedScene = 0;
-    bool watching = false;
-    Event<>::Token botToken = 0;
-    auto followMatch = [&] {
-        if (watching && watchedScene == engine.sceneLoads()) return;
-        watching = true;
-        watchedScene = engine.sceneLoads();
-        botToken = Match::Of(engine).botDied.Subscribe([&] { ++botDeaths; });
-    };
-    followMatch();
+    BotDeathCount botDeaths(engine);
 
     double stepTotal = 0, stepWorst = 0;
     long steps = 0, botSteps = 0, avoidSteps = 0;
     Ref<BotsOptimizer> optimizer;
     Clock::time_point stepStart;
     engine.beforeFixedStep = [&] {
-        followMatch();
+        botDeaths.Follow();
         stepStart = Clock::now();
     };
     engine.afterFixedStep = [&] {
@@ -213,7 +186,7 @@ int RunHeadless(const Options& o) {
         host.Step();
         ++frame;
         watch.Observe(engine);
-        for (Snake* s : Snakes(engine))
+        for (Snake* s : Match::Of(engine).snakes.snakes())
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
         if (o.untilDeath) {
             run.Observe(engine);
@@ -222,31 +195,31 @@ int RunHeadless(const Options& o) {
     }
     engine.beforeFixedStep = nullptr;
     engine.afterFixedStep = nullptr;
-    if (watching && watchedScene == engine.sceneLoads()) Match::Of(engine).botDied.Unsubscribe(botToken);
 
     int neededBots = 0;
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
+    const Match& match = Match::Of(engine);
+    const std::vector<Ref<Food>>& food = match.food.existing;
     size_t corpse = 0;
-    for (const auto& f : Foods(engine))
+    for (const auto& f : food)
         if (f && f->gameObject()->name == "CorpseFood")
             ++corpse;  // corpse pieces carry their template's name
 
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
     std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
                 stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", Snakes(engine).size(),
-                FiledParts(engine));
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", match.snakes.size(),
+                match.grid.FiledCount());
     std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
-                watch.playerDeaths, botDeaths);
+                watch.playerDeaths, botDeaths.count());
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
-                Bots(engine).size(), neededBots, watch.replacements,
+                match.Bots.size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
-    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", Foods(engine).size(),
-                Foods(engine).size() - corpse, corpse);
+    std::printf("food registered: %zu (stock %zu, corpse %zu)\n", food.size(), food.size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = Snakes(engine);
+    std::vector<Snake*> ranked = match.snakes.snakes();
     std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
     std::printf("scores:");
     for (Snake* s : ranked) {

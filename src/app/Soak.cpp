@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/BotDeathCount.h"
 #include "app/HostDriver.h"
 #include "app/Session.h"
 #include "bots/Bot.h"
@@ -64,27 +65,6 @@ double Mib(size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-// The match's registries and grid, each read in one place.
-struct FoodLists {
-    const std::vector<Ref<Food>>& existing;
-    const StaticFoodMap& statics;
-    const std::vector<Ref<Transform>>& dynamics;
-    const std::vector<Ref<GridElement>>& elements;
-};
-FoodLists FoodRegistries(Engine& engine) {
-    const FoodRegistry& food = Match::Of(engine).food;
-    return {food.existing, food.staticPositions, food.dynamicTransforms, food.gridElements};
-}
-const std::vector<Snake*>& Registered(Engine& engine) {
-    return Match::Of(engine).snakes.snakes();
-}
-const std::vector<Bot*>& BotList(Engine& engine) {
-    return Match::Of(engine).Bots;
-}
-const CellGrid& Cells(Engine& engine) {
-    return Match::Of(engine).grid;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------ the checks
@@ -94,7 +74,7 @@ std::string SoakChecker::Check(bool endOfFrame) {
     // Ownership first: it proves every filed pointer live before anything reads through one.
     std::string problem = CheckOwnership(endOfFrame);
     // The claims above already imply it; it stays for its own wording of what is wrong.
-    if (problem.empty() && !endOfFrame) problem = Cells(engine_).CheckInvariant();
+    if (problem.empty() && !endOfFrame) problem = Match::Of(engine_).grid.CheckInvariant();
     if (problem.empty()) problem = CheckFood();
     if (problem.empty()) problem = CheckSnakeRegistry();
     if (problem.empty()) problem = CheckBots(endOfFrame);
@@ -123,6 +103,8 @@ void SoakChecker::CollectScene() {
 }
 
 std::string SoakChecker::CheckOwnership(bool endOfFrame) {
+    const Match& match = Match::Of(engine_);
+    const CellGrid& grid = match.grid;
     // Owners hold their elements through Refs, which read as none once the object is gone.
     owned_.clear();
     for (const Snake* s : snakes_) {
@@ -133,7 +115,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
             owned_.emplace_back(e, s);
         }
     }
-    const auto& foodElements = FoodRegistries(engine_).elements;
+    const auto& foodElements = match.food.gridElements;
     for (size_t i = 0; i < foodElements.size(); ++i) {
         const GridElement* e = foodElements[i].get();
         if (e == nullptr) return "FoodGridElements[" + std::to_string(i) + "] is destroyed";
@@ -143,25 +125,25 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
     // The grid holds raw pointers, which must not be read through before they are known to be
     // live. So number its slots cell by cell and let every owned element claim the slot it says
     // it is filed in; a slot nobody claims holds a dead or stray pointer.
-    const CellIndex size = Cells(engine_).gridSize();
+    const CellIndex size = grid.gridSize();
     const size_t cells = static_cast<size_t>(std::max(0, size.x)) * static_cast<size_t>(std::max(0, size.z));
     slotBase_.resize(cells + 1);
     size_t total = 0;
     for (int32_t x = 0; x < size.x; ++x)
         for (int32_t z = 0; z < size.z; ++z) {
             slotBase_[static_cast<size_t>(x) * static_cast<size_t>(size.z) + static_cast<size_t>(z)] = total;
-            total += Cells(engine_).CellList(x, z).size();
+            total += grid.CellList(x, z).size();
         }
     slotBase_[cells] = total;
-    if (total != Cells(engine_).FiledCount())
+    if (total != grid.FiledCount())
         return "the cells hold " + std::to_string(total) + " elements but " +
-               std::to_string(Cells(engine_).FiledCount()) + " were counted in";
+               std::to_string(grid.FiledCount()) + " were counted in";
     claims_.assign(total, 0);
     filed_.clear();
     for (size_t k = 0; k < owned_.size(); ++k) {
         const auto [e, s] = owned_[k];
-        const CellIndex c = Cells(engine_).CellOf(e->worldPosition);
-        const CellGrid::Entries list = Cells(engine_).CellList(c.x, c.z);
+        const CellIndex c = grid.CellOf(e->worldPosition);
+        const CellGrid::Entries list = grid.CellList(c.x, c.z);
         const int id = e->idInGridList;
         if (id >= 0 && static_cast<size_t>(id) < list.size() && list[static_cast<size_t>(id)] == e) {
             const size_t slot =
@@ -174,7 +156,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
         }
         // A dying snake's parts may already be out; anything else must be filed where it says.
         if (s != nullptr && (s->dead() || s->gameObject()->isDestroyRequested())) continue;
-        if (Cells(engine_).IsCellOutside(c.x, c.z))
+        if (grid.IsCellOutside(c.x, c.z))
             return Who(e, s) + " stands outside the grid at " + Xz(e->worldPosition) +
                    ", so nothing can touch it";
         std::ostringstream msg;
@@ -212,11 +194,11 @@ bool SoakChecker::FoodListsInStep() const {
     // The food field appends an item to every list it belongs to and erases it from each in
     // place, so the lists run in registration order. When they do, one pass proves each item is
     // listed once in each: the grid elements are distinct (each claimed its own grid slot).
-    const FoodLists food = FoodRegistries(engine_);
+    const FoodRegistry& food = Match::Of(engine_).food;
     const auto& existing = food.existing;
-    const auto& statics = food.statics;
-    const auto& dynamics = food.dynamics;
-    const auto& elements = food.elements;
+    const auto& statics = food.staticPositions;
+    const auto& dynamics = food.dynamicTransforms;
+    const auto& elements = food.gridElements;
     size_t si = 0, di = 0;
     for (size_t i = 0; i < existing.size(); ++i) {
         const Food* f = existing[i].get();
@@ -235,11 +217,11 @@ bool SoakChecker::FoodListsInStep() const {
 }
 
 std::string SoakChecker::CheckFood() {
-    const FoodLists food = FoodRegistries(engine_);
+    const FoodRegistry& food = Match::Of(engine_).food;
     const auto& existing = food.existing;
-    const auto& statics = food.statics;
-    const auto& dynamics = food.dynamics;
-    const auto& elements = food.elements;
+    const auto& statics = food.staticPositions;
+    const auto& dynamics = food.dynamicTransforms;
+    const auto& elements = food.gridElements;
     if (statics.size() + dynamics.size() != existing.size() || elements.size() != existing.size()) {
         return "food registries disagree: ExistingFoods " + std::to_string(existing.size()) +
                ", StaticFoodPositions " + std::to_string(statics.size()) + " + DynamicFoodTransforms " +
@@ -308,7 +290,7 @@ std::string SoakChecker::CheckFood() {
 }
 
 std::string SoakChecker::CheckSnakeRegistry() {
-    const std::vector<Snake*>& registry = Registered(engine_);
+    const std::vector<Snake*>& registry = Match::Of(engine_).snakes.snakes();
     std::sort(snakes_.begin(), snakes_.end());
     sorted_.assign(registry.begin(), registry.end());
     std::sort(sorted_.begin(), sorted_.end());
@@ -324,7 +306,7 @@ std::string SoakChecker::CheckSnakeRegistry() {
 }
 
 std::string SoakChecker::CheckBots(bool endOfFrame) {
-    const std::vector<Bot*>& bots = BotList(engine_);
+    const std::vector<Bot*>& bots = Match::Of(engine_).Bots;
     if (managers_.size() > 1) return "the scene has " + std::to_string(managers_.size()) + " bot managers";
     if (managers_.empty()) {
         if (!bots.empty())
@@ -429,21 +411,10 @@ int RunSoak(const Options& o) {
     Autopilot pilot(engine);
     host.beforeFrame = [&] { pilot.BeforeFrame(); };
     SoakChecker checker(engine);
-    long botDeaths = 0;
-    // Each scene load brings a new match: count its bots' deaths from its first step on.
-    uint64_t watchedScene = 0;
-    bool watching = false;
-    Event<>::Token botToken = 0;
-    auto followMatch = [&] {
-        if (watching && watchedScene == engine.sceneLoads()) return;
-        watching = true;
-        watchedScene = engine.sceneLoads();
-        botToken = Match::Of(engine).botDied.Subscribe([&] { ++botDeaths; });
-    };
-    followMatch();
+    BotDeathCount botDeaths(engine);
     std::string failure;
     bool failedAtFrameEnd = false;
-    engine.beforeFixedStep = [&] { followMatch(); };
+    engine.beforeFixedStep = [&] { botDeaths.Follow(); };
     engine.afterFixedStep = [&] {
         if (failure.empty()) failure = checker.CheckStep();
     };
@@ -486,14 +457,13 @@ int RunSoak(const Options& o) {
                 "soak: %6.0f s game time, %7.1f s wall (%.0fx), %d matches, %ld bot deaths, resident %.1f "
                 "MiB, "
                 "heap %.1f MiB\n",
-                game, wall(), game / std::max(1e-9, wall()), pilot.runsStarted(), botDeaths, Mib(m.resident),
-                Mib(m.heap));
+                game, wall(), game / std::max(1e-9, wall()), pilot.runsStarted(), botDeaths.count(),
+                Mib(m.resident), Mib(m.heap));
             std::fflush(stdout);
         }
     }
     engine.afterFixedStep = nullptr;
     engine.beforeFixedStep = nullptr;
-    if (watching && watchedScene == engine.sceneLoads()) Match::Of(engine).botDied.Unsubscribe(botToken);
     const double game = static_cast<double>(frame) * dt;
 
     if (!failure.empty()) {
@@ -514,7 +484,7 @@ int RunSoak(const Options& o) {
     std::printf(
         "soak: %d matches, %d retries, %ld bot deaths; engine log: %ld lines, %zu distinct (repeats not "
         "shown)\n",
-        pilot.runsStarted(), pilot.retries(), botDeaths, logLines, logCounts.size());
+        pilot.runsStarted(), pilot.retries(), botDeaths.count(), logLines, logCounts.size());
     int rc = 0;
     if (baseline.resident == 0 || lastAt <= baselineAt) {
         std::printf(

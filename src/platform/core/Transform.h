@@ -16,6 +16,7 @@ struct Pose {
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
+    bool operator==(const Pose&) const = default;
 
     // The world pose of a child with these local values.
     Pose Child(const Vec3& localPosition, const Quat& localRotation, const Vec3& localScale) const {

@@ -273,7 +273,7 @@ void PhysicsWorld::Step() {
         if (e.gridState != 0 && t.version() == e.seenVersion && fields == e.fields) {
             e.moved = false;
         } else {
-            const Pose pose{t.position(), t.rotation(), t.lossyScale()};
+            const Pose pose = t.pose();
             e.seenVersion = t.version();
             RememberChain(e);
             e.moved = e.gridState == 0 || !(pose == e.pose && fields == e.fields);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Transform.h"
 #include "platform/physics/Overlap.h"
 
 namespace coil {
@@ -51,13 +52,7 @@ class PhysicsWorld {
     void UnregisterBody(Rigidbody& b);
 
   private:
-    // What a collider's world shape is made of: its object's world pose and its own fields.
-    struct Pose {
-        Vec3 position{0.0f};
-        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        Vec3 scale{1.0f};
-        bool operator==(const Pose&) const = default;
-    };
+    // What a collider's world shape is made of: its object's world pose (Pose) and its own fields.
     struct ShapeFields {
         Vec3 center{0.0f};
         Vec3 size{0.0f};
@@ -70,11 +65,11 @@ class PhysicsWorld {
     struct alignas(64) Entry {
         Collider* collider = nullptr;
         const Transform* transform = nullptr;
-        uint64_t id = 0;  // per registration; 0 while the slot is free
+        uint64_t id = 0;    // per registration; 0 while the slot is free
         uint32_t body = 0;  // object slot + 1 of the nearest body, 0 for none
         uint32_t stamp = 0;
         uint32_t seenVersion = 0;  // the transform's version when the pose was last read
-        uint8_t gridState = 0;  // 0 not in the grid, 1 in its cells, 2 in the oversize list
+        uint8_t gridState = 0;     // 0 not in the grid, 1 in its cells, 2 in the oversize list
         bool trigger = false;
         bool valid = false;  // finite shape
         bool moved = true;   // bounds changed since the grid last saw them
