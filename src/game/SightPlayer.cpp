@@ -55,13 +55,20 @@ std::vector<ScreenBox> SightPlayer::Covers() const {
 
 bool SightPlayer::Sees(const Vec3& world) const {
     const Camera* camera = Camera::main(engine_);
-    if (camera == nullptr) return false;
-    if (!Camera::TestPlanesAABB(camera->FrustumPlanes(), Bounds{world, world})) return false;
-    const Vec3 s = camera->WorldToScreenPoint(world);
-    const std::vector<ScreenBox>& covers = covers_.empty() ? Covers() : covers_;
+    return camera != nullptr && SeesWith(*camera, camera->FrustumPlanes(), Covers(), world);
+}
+
+bool SightPlayer::SeesWith(const Camera& camera, const std::array<Plane, 6>& planes,
+                           const std::vector<ScreenBox>& covers, const Vec3& world) {
+    if (!Camera::TestPlanesAABB(planes, Bounds{world, world})) return false;
+    const Vec3 s = camera.WorldToScreenPoint(world);
     for (const ScreenBox& b : covers)
         if (b.Contains({s.x, s.y})) return false;
     return true;
+}
+
+bool SightPlayer::Seen(const Vec3& world) const {
+    return camera_ != nullptr && SeesWith(*camera_, planes_, covers_, world);
 }
 
 float SightPlayer::Clearance(const Vec3& head, const Vec3& dir, float limit) const {
@@ -81,12 +88,14 @@ float SightPlayer::Clearance(const Vec3& head, const Vec3& dir, float limit) con
         if (dir.z > 1e-6f) t = std::min(t, (insideMax_.z - head.z) / dir.z);
         if (dir.z < -1e-6f) t = std::min(t, (insideMin_.z - head.z) / dir.z);
         t = std::max(t, 0.0f);
-        if (t < clear && Sees(head + dir * t)) clear = t;
+        if (t < clear && Seen(head + dir * t)) clear = t;
     }
     return clear;
 }
 
 void SightPlayer::Look(const Snake& snake) {
+    camera_ = Camera::main(engine_);
+    if (camera_ != nullptr) planes_ = camera_->FrustumPlanes();
     covers_ = Covers();
     const Vec3 h = snake.head->position();
     const Vec3 fwd = Flat(snake.head->forward());
@@ -96,7 +105,7 @@ void SightPlayer::Look(const Snake& snake) {
     for (GridElement* e : match.grid.QueryRadius(h, kLookAhead * 2.0f + kCorridor, false)) {
         // Its own body never kills it, so it is no obstacle.
         if (e->anyBodyPart == nullptr || e->anyBodyPart->Snake.get() == &snake) continue;
-        if (Sees(e->worldPosition)) bodies_.push_back(e->worldPosition);
+        if (Seen(e->worldPosition)) bodies_.push_back(e->worldPosition);
     }
     Bounds in;
     walled_ = match.arena.Inner(in);
@@ -129,13 +138,13 @@ void SightPlayer::Look(const Snake& snake) {
             const Vec3 p = food->transform()->position();
             const Vec3 d = p - h;
             const float d2 = d.x * d.x + d.z * d.z;
-            if (d2 >= nearest || d2 < 1e-8f || !Sees(p)) continue;
+            if (d2 >= nearest || d2 < 1e-8f || !Seen(p)) continue;
             nearest = d2;
             want = Flat(d);
         }
         held_ = {want.x, want.z};
     }
-    covers_.clear();
+    camera_ = nullptr;
 }
 
 Vec2 SightPlayer::Steer(const Snake& snake) {

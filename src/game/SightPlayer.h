@@ -4,8 +4,10 @@
 // where no HUD panel covers it (the canvas's panels and texts, the pause button): food it can
 // see draws it, and a snake body or a wall it can see close ahead turns it toward open space.
 // Between looks it holds the stick where it last put it, as a thumb does.
+#include <array>
 #include <vector>
 
+#include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 
@@ -46,6 +48,10 @@ class SightPlayer {
     std::vector<ScreenBox> Covers() const;
 
   private:
+    static bool SeesWith(const Camera& camera, const std::array<Plane, 6>& planes,
+                         const std::vector<ScreenBox>& covers, const Vec3& world);
+    // Sees, against the look's own snapshot of the camera and the panels.
+    bool Seen(const Vec3& world) const;
     void Look(const Snake& snake);
     // How far the head can go along `dir` before a seen obstacle or the seen wall, up to `limit`.
     float Clearance(const Vec3& head, const Vec3& dir, float limit) const;
@@ -54,6 +60,8 @@ class SightPlayer {
     float nextLook_ = -1.0f;
     Vec2 held_{0, 1};
     // The look's snapshot, kept only for its own decision.
+    const Camera* camera_ = nullptr;  // set during a look only
+    std::array<Plane, 6> planes_{};
     std::vector<ScreenBox> covers_;
     std::vector<Vec3> bodies_;  // other snakes' parts in sight near the head
     bool walled_ = false;       // the arena has walls to run into
