@@ -1,6 +1,7 @@
 // The autopilot's own share of a frame in the default match: one BeforeFrame (the taps and the
 // steering) on the shipped scene with the player's run under way. The frames between run
-// untimed, so this is what the headless runs and the soak pay on top of the game itself.
+// untimed, so this is what the headless runs and the soak pay on top of the game itself. The
+// player by sight is timed alike on a phone's screen: a look every 0.25 s, the held stick between.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,13 +14,16 @@
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PauseControl.h"
+#include "platform/ui/UiLayout.h"
 
 namespace coil {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void BM_AutopilotBeforeFrame(benchmark::State& state) {
+void PilotFrames(benchmark::State& state, PilotKind kind) {
     char tmpl[] = "/tmp/coil-pilot-bench-XXXXXX";
     const char* d = mkdtemp(tmpl);
     if (d == nullptr) {
@@ -37,7 +41,18 @@ void BM_AutopilotBeforeFrame(benchmark::State& state) {
         jobs::JobSystem::SetWorkerCount(1);
         auto data = GameData::Load(*engine, std::filesystem::path(COIL_ASSET_DIR) / "game.json", {});
         engine->LoadSceneNow(GameData::kSceneName);
-        Autopilot pilot(*engine);
+        if (kind == PilotKind::Sight) {
+            constexpr float r = SightPlayer::kPhonePixelRatio;
+            UiNeeds needs;
+            if (const Canvas* c = engine->FindObjectOfType<Canvas>(true))
+                needs = NeedsOf(*c, PauseControl{}.buttonSize);
+            engine->screenSize =
+                UiLayout::Compute(
+                    {{SightPlayer::kPhoneWidthCss * r, SightPlayer::kPhoneHeightCss * r}, r, {}}, needs,
+                    UiFloors::PhonePage())
+                    .logical;
+        }
+        Autopilot pilot(*engine, kind);
         const float dt = engine->time().fixedDeltaTime;
         for (int i = 0; i < 250; ++i) {  // five seconds into the run
             pilot.BeforeFrame();
@@ -59,7 +74,15 @@ void BM_AutopilotBeforeFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
 }
 
+void BM_AutopilotBeforeFrame(benchmark::State& state) {
+    PilotFrames(state, PilotKind::Autopilot);
+}
+void BM_SightPlayerBeforeFrame(benchmark::State& state) {
+    PilotFrames(state, PilotKind::Sight);
+}
+
 BENCHMARK(BM_AutopilotBeforeFrame)->Iterations(2500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SightPlayerBeforeFrame)->Iterations(2500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace coil

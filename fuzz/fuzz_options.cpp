@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.width < 64 || o.width > 8192 || o.height < 64 || o.height > 8192) __builtin_trap();
     if (o.workers < 0 || o.workers > 256 || o.benchFrames < 0) __builtin_trap();
     if ((o.snakes && *o.snakes < 0) || (o.food && *o.food < 0)) __builtin_trap();
-    if ((o.soak || o.tutorial) && !o.headless) __builtin_trap();
+    if ((o.soak || o.tutorial || o.sightPlayer || o.survival > 0) && !o.headless) __builtin_trap();
+    if (o.format != "table" && o.format != "csv" && o.format != "json") __builtin_trap();
     return 0;
 }

@@ -149,7 +149,16 @@ int RunHeadless(const Options& o) {
     Session session(o, dataDir);
     Engine& engine = session.engine();
     HostDriver host(session);
-    Autopilot pilot(engine, o.foodPlayer ? PilotKind::Food : PilotKind::Autopilot);
+    const PilotKind kind =
+        o.sightPlayer ? PilotKind::Sight : (o.foodPlayer ? PilotKind::Food : PilotKind::Autopilot);
+    // The player by sight looks at a 390 x 844 phone at 3x, the UI laid out as the page lays it out.
+    if (kind == PilotKind::Sight) {
+        constexpr float r = SightPlayer::kPhonePixelRatio;
+        host.Fit(ScreenMetrics{{SightPlayer::kPhoneWidthCss * r, SightPlayer::kPhoneHeightCss * r}, r, {}},
+                 UiFloors::PhonePage());
+    }
+    Autopilot pilot(engine, kind);
+    pilot.sight().pause = &host.pause();
     host.beforeFrame = [&] { pilot.BeforeFrame(); };
     RunWatch run;
     FieldWatch watch;
@@ -239,7 +248,8 @@ int RunHeadless(const Options& o) {
         const float end = run.diedAt >= 0 ? run.diedAt : engine.time().time;
         const float lived = run.bornAt >= 0 ? std::max(0.0f, end - run.bornAt) : 0.0f;
         std::printf(
-            "%s%llu lived %.2f s, %s\n", kRunLinePrefix, o.seed, static_cast<double>(lived),
+            "%s%llu lived %.2f s, length %d, %s\n", kRunLinePrefix, o.seed, static_cast<double>(lived),
+            bestLength,
             run.bornAt < 0 ? "never started" : (run.diedAt >= 0 ? run.cause.c_str() : "alive at the cap"));
     }
     std::fflush(stdout);

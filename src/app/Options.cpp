@@ -64,12 +64,17 @@ std::string Usage() {
            "  --seed S               seed of the shared random generator (default 1)\n"
            "  --snakes K             bots on the field, 0 to 1000 (default: from the game data)\n"
            "  --food N               stock food items, 0 to 10000 (default: from the game data)\n"
-           "  --player KIND          headless: who steers: autopilot (default), or food, the reference\n"
-           "                         player that heads for the nearest food and avoids nothing\n"
-           "  --until-death          headless: one run, ended by the player's death (or --seconds);\n"
-           "                         prints how long it lived and what ended it\n"
-           "  --survival N           headless: N runs of the reference player on seeds 1..N, in\n"
-           "                         parallel over the cores, each capped at --seconds (default 300)\n"
+           "  --player KIND          headless: who steers: autopilot (default); food, the reference\n"
+           "                         player that heads for the nearest food and avoids nothing; or\n"
+           "                         sight, which sees only what a 390 x 844 phone screen shows, looks\n"
+           "                         every 0.25 s, heads for the nearest food in view and turns away\n"
+           "                         from a body or wall close ahead\n"
+           "  --until-death          headless: one run, ended by the player's death (or --seconds,\n"
+           "                         default 300); prints how long it lived, its length and what ended it\n"
+           "  --survival N           headless: N runs of a reference player (--player food by default,\n"
+           "                         or sight) on seeds 1..N, in parallel over the cores the process may\n"
+           "                         use, each capped at --seconds (default 300)\n"
+           "  --format F             --survival's report: table (default), csv or json\n"
            "  --tutorial             headless: play the tutorial from a fresh data folder\n"
            "  --soak                 headless: play match after match, checking every fixed step\n"
            "  --replay FILE          play a recorded run back (from the data folder's replays/); with\n"
@@ -117,11 +122,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.untilDeath = true;
         } else if (a == "--player") {
             if (!value(v)) return std::nullopt;
-            if (v != "autopilot" && v != "food") {
-                error = "--player: expected autopilot or food, got \"" + v + "\"";
+            if (v != "autopilot" && v != "food" && v != "sight") {
+                error = "--player: expected autopilot, food or sight, got \"" + v + "\"";
                 return std::nullopt;
             }
             o.foodPlayer = v == "food";
+            o.sightPlayer = v == "sight";
+        } else if (a == "--format") {
+            if (!value(v)) return std::nullopt;
+            if (v != "table" && v != "csv" && v != "json") {
+                error = "--format: expected table, csv or json, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.format = v;
         } else if (a == "--survival") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, 1, 10000, n)) {
@@ -195,8 +208,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (o.soak || o.tutorial || o.untilDeath || o.survival > 0 || o.foodPlayer) o.headless = true;
-    if (o.survival > 0 && !o.secondsGiven) o.seconds = 300.0f;
+    if (o.soak || o.tutorial || o.untilDeath || o.survival > 0 || o.foodPlayer || o.sightPlayer)
+        o.headless = true;
+    // One run alone lasts as long as the same seed's run in a survival batch.
+    if ((o.survival > 0 || o.untilDeath) && !o.secondsGiven) o.seconds = 300.0f;
     return o;
 }
 

@@ -28,6 +28,8 @@ struct Options {
     float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
     bool openSettings = false;   // testing aid: start with the settings screen open
     bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
+    bool sightPlayer = false;    // headless: the player that plays by what a phone's screen shows
+    std::string format = "table";  // --survival's report: table, csv or json
     bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
     int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
     std::string replay;          // a recorded run to play back

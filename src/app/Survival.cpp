@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -141,38 +145,107 @@ std::optional<RunResult> ParseRunOutput(std::string_view output) {
         RunResult r;
         r.seed = seed;
         r.lived = static_cast<float>(lived);
-        r.cause = line.substr(prefix.size() + static_cast<size_t>(used));
+        size_t at = prefix.size() + static_cast<size_t>(used);
+        int length = 0, more = 0;
+        if (std::sscanf(line.c_str() + at, "length %d, %n", &length, &more) == 1 && more > 0 && length >= 0) {
+            r.length = length;
+            at += static_cast<size_t>(more);
+        }
+        r.cause = line.substr(at);
         if (r.cause.empty()) continue;
         found = std::move(r);
     }
     return found;
 }
 
-SurvivalSummary Summarise(const std::vector<RunResult>& runs) {
+SurvivalSummary Summarise(const std::vector<RunResult>& runs, bool sight) {
     SurvivalSummary s;
+    s.sight = sight;
     if (runs.empty()) return s;
+    const float fair = sight ? kSightFairStartSeconds : kFairStartSeconds;
     std::vector<float> lived;
-    size_t past = 0;
+    size_t past = 0, reached = 0;
     for (const RunResult& r : runs) {
         lived.push_back(r.lived);
-        if (r.lived > kFairStartSeconds) ++past;
+        if (r.lived > fair) ++past;
+        if (r.length >= kSightGoalLength) ++reached;
     }
     std::sort(lived.begin(), lived.end());
     const size_t n = lived.size();
     s.medianSeconds =
         n % 2 == 1 ? lived[n / 2] : 0.5 * (static_cast<double>(lived[n / 2 - 1]) + lived[n / 2]);
     s.percentPastFairStart = 100.0 * static_cast<double>(past) / static_cast<double>(n);
+    s.percentReachedGoal = 100.0 * static_cast<double>(reached) / static_cast<double>(n);
     return s;
 }
 
 std::string SummaryLine(const SurvivalSummary& s) {
-    return Formatted("survival: %.0f%% of runs past 10 s, median %.1f s", s.percentPastFairStart,
-                     s.medianSeconds);
+    if (!s.sight)
+        return Formatted("survival: %.0f%% of runs past 10 s, median %.1f s", s.percentPastFairStart,
+                         s.medianSeconds);
+    return Formatted("survival: %.0f%% of runs past 20 s, median %.1f s", s.percentPastFairStart,
+                     s.medianSeconds) +
+           Formatted(", %.0f%% reached 500", s.percentReachedGoal);
+}
+
+std::string FormatReport(const std::vector<RunResult>& runs, const SurvivalSummary& summary,
+                         const std::string& format) {
+    std::ostringstream out;
+    if (format == "json") {
+        nlohmann::ordered_json j;
+        j["player"] = summary.sight ? "sight" : "food";
+        j["runs"] = nlohmann::ordered_json::array();
+        for (const RunResult& r : runs)
+            j["runs"].push_back({{"seed", r.seed},
+                                 {"seconds", std::round(static_cast<double>(r.lived) * 100.0) / 100.0},
+                                 {"length", r.length},
+                                 {"cause", r.cause}});
+        j["summary"] = {{"percentPast", summary.percentPastFairStart},
+                        {"pastSeconds", summary.sight ? kSightFairStartSeconds : kFairStartSeconds},
+                        {"medianSeconds", summary.medianSeconds},
+                        {"percentReached500", summary.percentReachedGoal},
+                        {"line", SummaryLine(summary)}};
+        // A cause comes from a child's output: never let a stray byte break the document.
+        out << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    } else if (format == "csv") {
+        out << "seed,seconds,length,cause\n";
+        for (const RunResult& r : runs) {
+            std::string cause = r.cause;
+            std::string quoted = "\"";
+            for (char c : cause) {
+                if (c == '"') quoted += '"';
+                quoted += (c == '\n' || c == '\r') ? ' ' : c;
+            }
+            quoted += '"';
+            out << r.seed << ',' << Formatted("%.2f", static_cast<double>(r.lived)) << ',' << r.length << ','
+                << quoted << '\n';
+        }
+    } else {
+        out << "  seed   seconds  length  cause\n";
+        for (const RunResult& r : runs) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%6llu %9.2f  %6d  ", r.seed, static_cast<double>(r.lived),
+                          r.length);
+            out << row << r.cause << '\n';
+        }
+        out << SummaryLine(summary) << '\n';
+    }
+    return out.str();
+}
+
+int SurvivalPoolSize(int workers, int runs) {
+    int cores = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int pool = workers > 0 ? workers : std::max(1, cores);
+    return std::max(1, std::min(runs, pool));
 }
 
 int RunSurvival(const Options& o, const std::string& executable) {
     std::vector<std::string> common = {"--headless", "--until-death",
-                                       "--player",   "food",
+                                       "--player",   o.sightPlayer ? "sight" : "food",
                                        "--workers",  "1",
                                        "--seconds",  Formatted("%.3f", static_cast<double>(o.seconds))};
     if (!o.dataFile.empty()) common.insert(common.end(), {"--data", o.dataFile});
@@ -180,12 +253,12 @@ int RunSurvival(const Options& o, const std::string& executable) {
     if (o.food) common.insert(common.end(), {"--food", std::to_string(*o.food)});
 
     const int runs = o.survival;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int inFlight =
-        std::min(runs, static_cast<int>(o.workers > 0 ? static_cast<unsigned>(o.workers) : cores));
+    const int inFlight = SurvivalPoolSize(o.workers, runs);
     const double wallSeconds = std::max(kMinChildWallSeconds, static_cast<double>(o.seconds) * 4.0);
     std::vector<RunResult> results(static_cast<size_t>(runs));
     std::atomic<int> next{0};
+    std::mutex printing;
+    int done = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < inFlight; ++t) {
         threads.emplace_back([&] {
@@ -193,20 +266,23 @@ int RunSurvival(const Options& o, const std::string& executable) {
                 const unsigned long long seed = static_cast<unsigned long long>(i) + 1;
                 std::vector<std::string> args = common;
                 args.insert(args.end(), {"--seed", std::to_string(seed)});
-                results[static_cast<size_t>(i)] = PlayOne(executable, args, seed, wallSeconds);
+                RunResult r = PlayOne(executable, args, seed, wallSeconds);
+                const std::lock_guard<std::mutex> lock(printing);
+                std::fprintf(stderr, "[%d/%d] seed %llu lived %.2f s, length %d, %s\n", ++done, runs, r.seed,
+                             static_cast<double>(r.lived), r.length, r.cause.c_str());
+                results[static_cast<size_t>(i)] = std::move(r);
             }
         });
     }
     for (std::thread& t : threads) t.join();
 
     int failed = 0;
-    std::printf("%6s %9s  %s\n", "seed", "seconds", "cause");
-    for (const RunResult& r : results) {
-        std::printf("%6llu %9.2f  %s\n", r.seed, static_cast<double>(r.lived), r.cause.c_str());
+    for (const RunResult& r : results)
         if (r.cause.rfind("failed", 0) == 0) ++failed;
-    }
+    const SurvivalSummary summary = Summarise(results, o.sightPlayer);
+    std::fputs(FormatReport(results, summary, o.format).c_str(), stdout);
+    if (o.format != "table") std::fprintf(stderr, "%s\n", SummaryLine(summary).c_str());
     if (failed > 0) std::fprintf(stderr, "coil: %d of %d survival runs failed\n", failed, runs);
-    std::printf("%s\n", SummaryLine(Summarise(results)).c_str());
     std::fflush(stdout);
     return failed > 0 ? 1 : 0;
 }

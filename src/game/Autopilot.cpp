@@ -128,6 +128,16 @@ void Autopilot::Steer() {
     const Vec3 h = snake.head->position();
     const Vec3 fwd = snake.head->forward();
 
+    if (kind_ == PilotKind::Sight) {
+        if (sightSnake_.get() != &snake) {
+            sightSnake_ = Ref<Snake>(&snake);
+            sight_.Reset();
+        }
+        const Vec2 dir = sight_.Steer(snake);
+        stick->SetAxes(dir);
+        return;
+    }
+
     if (kind_ == PilotKind::Food) {
         // A fixed yardstick for the game data: how long a player who only chases food lives.
         Vec3 want = fwd;

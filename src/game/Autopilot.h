@@ -4,6 +4,7 @@
 // Used by the headless runs, the soak and the screenshot tool.
 #include <vector>
 
+#include "game/SightPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/Bounds.h"
@@ -16,18 +17,20 @@ class Food;
 class GridElement;
 class Joystick;
 class Player;
+class Snake;
 class TapStart;
 
 // Who steers the player's snake between the taps.
 enum class PilotKind {
     Autopilot,  // toward food, away from walls and other snakes
     Food,       // the reference player: straight for the nearest food, avoids nothing
+    Sight,      // the reference player by sight: only what the screen shows (SightPlayer)
 };
 
 class Autopilot {
   public:
     explicit Autopilot(Engine& engine, PilotKind kind = PilotKind::Autopilot)
-        : engine_(engine), kind_(kind) {}
+        : engine_(engine), kind_(kind), sight_(engine) {}
 
     // Call once before each frame.
     void BeforeFrame();
@@ -36,6 +39,8 @@ class Autopilot {
     int retries() const { return retries_; }
     int tutorialTaps() const { return tutorialTaps_; }
     bool tapRetry = true;  // false: stay on the end screen (screenshots)
+    // The player by sight, for its view of the screen (the host's pause button covers some).
+    SightPlayer& sight() { return sight_; }
 
   private:
     // The scene's controls, found once per scene load: the UI is built with the scene and
@@ -69,6 +74,8 @@ class Autopilot {
     Ref<GameObject> sceneMark_;  // a root of the scene the controls were found in
     Controls controls_;
     Ref<Player> player_;  // made by the start tap, so looked for when missing
+    SightPlayer sight_;
+    Ref<Snake> sightSnake_;  // the run the sight player last looked for
     std::vector<GridElement*> near_;
 };
 

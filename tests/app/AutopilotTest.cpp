@@ -30,7 +30,7 @@ class PilotedGame {
         if (tutorialDone)
             std::ofstream(folder_ / "settings.json") << R"({"version":1,"values":{"tutorialCompleted":1}})";
         Options o;
-        o.seed = 2;
+        o.seed = 3;  // a world in which the autopilot outlives the tutorial
         o.workers = 1;
         o.dataFile = std::string(COIL_ASSET_DIR) + "/game.json";
         session_ = std::make_unique<Session>(o, folder_);

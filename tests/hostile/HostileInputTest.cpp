@@ -120,7 +120,7 @@ const DataCase kDataCases[] = {
      "neededFoodCount: an integer out of range [0, 10000]"},
     {"NeededBotsCount", [] { return Replaced("\"neededBotsCount\": ", "\"neededBotsCount\": 1000001"); },
      "neededBotsCount: an integer out of range [0, 1000]"},
-    {"Nutrition", [] { return Replaced("\"nutrition\": 1", "\"nutrition\": 2147483647"); },
+    {"Nutrition", [] { return Replaced("\"nutrition\": 5", "\"nutrition\": 2147483647"); },
      "nutrition: an integer out of range [0, 1000]"},
     {"BodyPartCostThatOverflowedTheScore",
      [] { return Replaced("\"bodyPartCost\": 10", "\"bodyPartCost\": 2147483647"); },
