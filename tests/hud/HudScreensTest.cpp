@@ -217,7 +217,6 @@ TEST(StartScreen, SwatchesShowLocksAndThePick) {
             EXPECT_EQ(shown.a < head.a, c.locked[i]);
         }
     }
-
 }
 
 // The lock tells what a start alone would give; a tap on a swatch plays its snake anyway.
