@@ -403,7 +403,7 @@ async function soundAtTheOutput(browser, url) {
   while (Date.now() < until) {
     const s = await state(page);
     // Now and then a pause, which mutes, and a resume: the pause comes as a meal pops, so that
-    // the mute falls in the middle of the effect.
+    // the mute falls in the middle of the effect (and the short one resumes within it).
     if (s.alive && Date.now() > nextPause) {
       await page.waitForFunction((score) => Module.coilState().score > score, s.score, { timeout: 2000, polling: "raf" })
         .catch(() => {});
@@ -421,6 +421,14 @@ async function soundAtTheOutput(browser, url) {
       const a = (round++ * 137 * Math.PI) / 180;
       const from = { x: s.canvas.cssWidth / 2, y: s.canvas.cssHeight * 0.75 };
       await drag(cdp, from, { x: from.x + Math.sin(a) * 60, y: from.y - Math.cos(a) * 60 }, 400);
+      // A death under the finger: a pause while its sound still plays, and a resume before it ends.
+      const after = await state(page);
+      if (!after.alive && !pointOn(after, "RetryButton")) {
+        await page.keyboard.press("Escape");
+        await sleep(200);
+        await page.keyboard.press("Escape");
+        pauses++;
+      }
       continue;
     }
     await sleep(250);
