@@ -117,8 +117,8 @@ void RegisterComponentTypes(ComponentRegistry& r) {
 void SetExecutionOrders(Engine& engine) {
     // The grid exists before anything is filed in it.
     engine.SetExecutionOrder(Grid::kTypeName, -200);
-    // The leaderboard empties the registry before the first snake of the match registers
-    // (bots create their snakes when they start).
+    // The leaderboard's start empties the registry, so it runs before the first snake of the
+    // match registers (bots create their snakes when they start) or those would go unranked.
     engine.SetExecutionOrder(LeaderBoard::kTypeName, -100);
     // The food field is stocked before the tutorial looks for the food nearest the origin.
     engine.SetExecutionOrder(FoodManager::kTypeName, -50);

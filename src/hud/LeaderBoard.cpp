@@ -23,6 +23,8 @@ void LeaderBoard::LateUpdate() {
 }
 
 void LeaderBoard::Start() {
+    // Whatever registered before the board started is no part of its ranking.
+    Match::Of(engine()).snakes.Clear();
     std::vector<LeaderBoardLine*> found;
     gameObject()->GetComponentsInChildren(found);
     lines_.assign(found.begin(), found.end());

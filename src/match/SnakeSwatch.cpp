@@ -94,11 +94,9 @@ bool SnakeSwatch::CallOperation(std::string_view name) {
     return true;
 }
 
+// A picked snake is played whatever the best length: the lock only tells what a start alone
+// would give.
 void SnakeSwatch::Tap() {
-    if (locked()) {
-        if (Label* l = message.get()) l->SetText("Reach " + std::to_string(pointCount_) + " to unlock");
-        return;
-    }
     SnakeChoiceButton* c = choice.get();
     if (c == nullptr) return;
     c->ChooseSnake();

@@ -1,9 +1,9 @@
 #pragma once
 // The look of one snake on the choice panel: its parts drawn in the snake's own colours, dimmed
 // with a lock and the length that unlocks it while the best length is below it, and a highlight
-// on the snake a tap on the start control would give. Its button calls Tap: an open snake is
-// chosen (SnakeChoiceButton) and named on the message line, which outlives the panel; a locked
-// one says there what unlocks it.
+// on the snake a tap on the start control would give. The lock is information only: its button
+// calls Tap, which chooses the snake (SnakeChoiceButton), locked or not, and names it on the
+// message line, which outlives the panel.
 #include <cstdint>
 #include <vector>
 

@@ -12,6 +12,12 @@ class SnakeRegistry {
   public:
     void Register(Snake* snake) { snakes_.push_back(snake); }
     void Unregister(Snake* snake);
+    // The leaderboard's start: no snake set up before it stays listed.
+    void Clear() {
+        snakes_.clear();
+        player_ = nullptr;
+        noPlayerFrame_ = -1;
+    }
     const std::vector<Snake*>& snakes() const { return snakes_; }
     std::size_t size() const { return snakes_.size(); }
     // 1-based place of `snake` by score (highest first; ties by registration), or 0 when it is

@@ -177,7 +177,7 @@ TEST(EndScreenFacts, TellLengthBestRankWhatEndedTheRunAndTheGoalAsNumbers) {
     }
 }
 
-TEST(StartScreen, SwatchesShowLocksAndThePickAndALockedTapSaysWhatUnlocksIt) {
+TEST(StartScreen, SwatchesShowLocksAndThePick) {
     struct Case {
         const char* settings;
         std::string best;
@@ -217,18 +217,38 @@ TEST(StartScreen, SwatchesShowLocksAndThePickAndALockedTapSaysWhatUnlocksIt) {
             EXPECT_EQ(shown.a < head.a, c.locked[i]);
         }
     }
+}
 
-    ShippedScene s(R"({"tutorialCompleted": 1, "reachedScore": 600})");
-    s.Tap(s.Where("ChooseEmber"));
-    s.Frames(1);
-    EXPECT_EQ(s.Text("Message"), "Reach 2500 to unlock");
-    EXPECT_EQ(ForcedSnake(s), "none");
-    ASSERT_NE(s.Find("ChoicePanel"), nullptr) << "a locked tap leaves the choice open";
-    s.Tap(s.Where("ChooseOcean"));
-    s.Frames(1);
-    EXPECT_EQ(ForcedSnake(s), "SnakeOcean");
-    EXPECT_EQ(s.Find("ChoicePanel"), nullptr);
-    EXPECT_EQ(s.Text("Message"), "Playing as Ocean") << "the choice is still told once the panel is gone";
+// The lock tells what a start alone would give; a tap on a swatch plays its snake anyway.
+TEST(StartScreen, ATapOnAnySwatchPlaysItsSnakeWhateverTheBestLength) {
+    struct Case {
+        const char* swatch;
+        const char* snake;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"ChooseMint", "SnakeMint", "Mint"},
+        {"ChooseOcean", "SnakeOcean", "Ocean"},
+        {"ChooseEmber", "SnakeEmber", "Ember"},
+        {"ChooseRoyal", "SnakeRoyal", "Royal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swatch);
+        ShippedScene s(R"({"tutorialCompleted": 1})");
+        s.Tap(s.Where(c.swatch));
+        s.Frames(1);
+        EXPECT_EQ(ForcedSnake(s), c.snake);
+        EXPECT_EQ(s.Find("ChoicePanel"), nullptr);
+        EXPECT_EQ(s.Text("Message"), std::string("Playing as ") + c.name)
+            << "the choice is still told once the panel is gone";
+        s.Tap(s.Where("Prompt"));
+        s.Frames(2);
+        const Player* player = s.engine.FindObjectOfType<Player>();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->snakeTemplate, nullptr);
+        EXPECT_EQ(player->snakeTemplate->name(), c.snake);
+        ASSERT_TRUE(player->playerSnake);
+    }
 }
 
 }  // namespace

@@ -64,18 +64,30 @@ class LeaderBoardTest : public ::testing::Test {
     HudWorld world;
 };
 
-// The registry belongs to the match: a snake set up before the board starts is ranked too.
-TEST_F(LeaderBoardTest, StartClearsTheRowsAndRanksEverySnakeOfTheMatch) {
+// Every board start empties the registry: snakes set up before it are not ranked, and a
+// second board's start leaves the first one's snakes unlisted too.
+TEST_F(LeaderBoardTest, EachStartEmptiesTheRegistryAndClearsTheRows) {
+    const SnakeRegistry& registry = Match::Of(world.engine).snakes;
     Add("Early", 5);
     LeaderBoard* board = MakeBoard(world.engine, 5);
     world.engine.RunPendingStarts();
+    EXPECT_EQ(registry.size(), 0u);
     EXPECT_EQ(Rows(*board), std::vector<Row>(5, Row{"", "0"}));
 
-    Add("Ana", 30);
+    Snake* ana = Add("Ana", 30);
     Add("Bo", 20);
+    ana->player = true;
     world.Frame();
-    EXPECT_EQ(Rows(*board),
-              (std::vector<Row>{{"Ana", "30"}, {"Bo", "20"}, {"Early", "5"}, {"", "0"}, {"", "0"}}));
+    EXPECT_EQ(registry.Player(), ana);
+    EXPECT_EQ(Rows(*board), (std::vector<Row>{{"You", "30"}, {"Bo", "20"}, {"", "0"}, {"", "0"}, {"", "0"}}));
+
+    LeaderBoard* second = MakeBoard(world.engine, 3);
+    world.engine.RunPendingStarts();
+    EXPECT_EQ(registry.size(), 0u);
+    EXPECT_EQ(registry.Player(), nullptr);
+    Add("Cy", 10);
+    world.Frame();
+    EXPECT_EQ(Rows(*second), (std::vector<Row>{{"Cy", "10"}, {"", "0"}, {"", "0"}}));
 }
 
 TEST_F(LeaderBoardTest, EqualScoresKeepRegistrationOrderAndOvertakingShowsOnTheNextFrame) {

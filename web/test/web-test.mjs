@@ -311,6 +311,152 @@ async function crossBuildRuns(browser, url) {
   }
 }
 
+// Sound at the page's output: every voice's output is tapped on the audio thread while a minute
+// is played, and each effect's first and last sound above silence is taken. A start or an end
+// well above zero is the tick a player hears.
+const soundTapInit = () => {
+  const processor = `class CoilSoundTap extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.quiet = 1e9; this.last = 0; this.starts = []; this.ends = [];
+      this.port.onmessage = () => this.port.postMessage({ starts: this.starts, ends: this.ends });
+    }
+    process(inputs) {
+      const ch = inputs[0] && inputs[0][0];
+      for (let i = 0; i < 128; i++) {
+        const v = ch ? Math.abs(ch[i]) : 0;
+        if (v > 1e-5) {
+          if (this.quiet >= 64) this.starts.push(v);
+          this.quiet = 0;
+          this.last = v;
+        } else if (++this.quiet === 64) this.ends.push(this.last);
+      }
+      return true;
+    }
+  }
+  registerProcessor("coil-sound-tap", CoilSoundTap);`;
+  const connect = AudioNode.prototype.connect;
+  const tapped = new WeakSet();
+  window.coilSoundTaps = { voices: [], mix: [] };
+  window.coilSoundStarts = { calls: 0 };
+  const attach = (ctx, node, list) => {
+    if (tapped.has(node)) return;
+    tapped.add(node);
+    if (!ctx.coilTapReady) {
+      ctx.coilPending.push([node, list]);
+      return;
+    }
+    const tap = new AudioWorkletNode(ctx, "coil-sound-tap");
+    const sink = ctx.createGain();
+    sink.gain.value = 0;
+    sink.coilSink = true;
+    connect.call(node, tap);
+    connect.call(tap, sink);
+    connect.call(sink, ctx.destination);
+    window.coilSoundTaps[list].push(tap);
+  };
+  const Base = window.AudioContext;
+  window.AudioContext = class extends Base {
+    constructor(...args) {
+      super(...args);
+      this.coilPending = [];
+      const url = URL.createObjectURL(new Blob([processor], { type: "text/javascript" }));
+      this.audioWorklet.addModule(url).then(() => {
+        this.coilTapReady = true;
+        for (const [node, list] of this.coilPending.splice(0)) {
+          tapped.delete(node);
+          attach(this, node, list);
+        }
+      });
+    }
+  };
+  // Each effect is a buffer source connected to its voice's gain: every voice is tapped once,
+  // and so is the game's mix where it meets the speakers.
+  AudioNode.prototype.connect = function (destination, ...rest) {
+    const result = connect.call(this, destination, ...rest);
+    if (this instanceof AudioBufferSourceNode && destination instanceof AudioNode)
+      attach(this.context, destination, "voices");
+    else if (destination === this.context.destination && !this.coilSink) attach(this.context, this, "mix");
+    return result;
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.coilSoundStarts.calls++;
+    return start.apply(this, args);
+  };
+};
+
+async function soundAtTheOutput(browser, url) {
+  const seconds = 60, threshold = 0.01;
+  // At 1x: what is heard does not hang on the pixels, and a slow software GPU plays fewer meals.
+  const context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+  await context.addInitScript(soundTapInit);
+  const { page, ready } = await open(context, url, []);
+  if (!ready) {
+    check(false, "effects start and end at zero at the page's output", "the page did not start");
+    await context.close();
+    return;
+  }
+  const cdp = await context.newCDPSession(page);
+  const until = Date.now() + seconds * 1000;
+  let round = 0, pauses = 0, nextPause = Date.now() + 7000;
+  while (Date.now() < until) {
+    const s = await state(page);
+    // Now and then a pause, which mutes, and a resume: the pause comes as a meal pops, so that
+    // the mute falls in the middle of the effect (and the short one resumes within it).
+    if (s.alive && Date.now() > nextPause) {
+      await page.waitForFunction((score) => Module.coilState().score > score, s.score, { timeout: 2000, polling: "raf" })
+        .catch(() => {});
+      await page.keyboard.press("Escape");
+      await sleep(pauses % 2 ? 150 : 40);  // a short one resumes while the effect still sounds
+      await page.keyboard.press("Escape");
+      pauses++;
+      nextPause = Date.now() + 7000;
+      continue;
+    }
+    const target = s.paused ? { x: s.canvas.cssWidth / 2, y: s.canvas.cssHeight / 2 }
+      : pointOn(s, "MonoTutorial") || pointOn(s, "RetryButton") || (!s.started && pointOn(s, "TapStart"));
+    if (target) await tap(page, target);
+    else if (s.alive) {
+      const a = (round++ * 137 * Math.PI) / 180;
+      const from = { x: s.canvas.cssWidth / 2, y: s.canvas.cssHeight * 0.75 };
+      await drag(cdp, from, { x: from.x + Math.sin(a) * 60, y: from.y - Math.cos(a) * 60 }, 400);
+      // A death under the finger: a pause while its sound still plays, and a resume before it ends.
+      const after = await state(page);
+      if (!after.alive && !pointOn(after, "RetryButton")) {
+        await page.keyboard.press("Escape");
+        await sleep(200);
+        await page.keyboard.press("Escape");
+        pauses++;
+      }
+      continue;
+    }
+    await sleep(250);
+  }
+  const heard = await page.evaluate(async () => {
+    const ask = (taps) => Promise.all(taps.map((t) => new Promise((resolve) => {
+      t.port.onmessage = (e) => resolve(e.data);
+      t.port.postMessage(0);
+    })));
+    return { voices: await ask(window.coilSoundTaps.voices), mix: await ask(window.coilSoundTaps.mix),
+        scheduled: window.coilSoundStarts };
+  });
+  await context.close();
+  const high = (list) => list.reduce((m, v) => Math.max(m, v), 0);
+  const above = (list) => list.filter((v) => v > threshold).length;
+  const sum = (taps) => {
+    const starts = taps.flatMap((v) => v.starts), ends = taps.flatMap((v) => v.ends);
+    return { starts: starts.length, ends: ends.length, loud: above(starts) + above(ends),
+      text: `${starts.length} starts, highest ${high(starts).toFixed(4)}, ${above(starts)} above ${threshold}; ` +
+        `${ends.length} ends, highest ${high(ends).toFixed(4)}, ${above(ends)} above` };
+  };
+  const voices = sum(heard.voices), mix = sum(heard.mix);
+  const figure = `over ${seconds} s with ${pauses} pauses, ${heard.scheduled.calls} effects on ${heard.voices.length} voices: ` +
+    `${voices.text}; at the mix: ${mix.text}`;
+  check(voices.starts >= 20 && mix.starts > 0 && voices.loud === 0 && mix.loud === 0,
+    "effects start and end at zero at the page's output", figure);
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   if (!fs.existsSync(path.join(repo, "build-web", "dist", "coil-mt.js"))) {
@@ -509,6 +655,8 @@ async function main() {
       `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
 
     await crossBuildRuns(browser, url);
+
+    await soundAtTheOutput(browser, url);
 
     const native = nativeFigure();
     if (native.total !== undefined) {

@@ -49,6 +49,17 @@ EM_JS(void, coil_resume_audio_on_tap, (), {
         document.addEventListener(name, resume, true);
     });
 });
+// Web Audio applies a gain set on its own at the next render quantum, a step that clicks
+// through whatever plays (a pause's mute mid-effect): the listener's gain glides instead.
+EM_JS(void, coil_glide_listener_gain, (float gain), {
+    if (typeof AL === "undefined" || !AL.currentCtx || !AL.currentCtx.gain) return;
+    var param = AL.currentCtx.gain.gain;
+    var now = AL.currentCtx.audioCtx.currentTime;
+    var from = param.value;
+    param.cancelScheduledValues(now);
+    param.setValueAtTime(from, now);
+    param.linearRampToValueAtTime(gain, now + 0.01);
+});
 // clang-format on
 #endif
 
@@ -82,9 +93,16 @@ struct OpenAlAudio::Device {
     uint64_t renderedFrames = 0;  // a loopback device's clock
     std::array<ALuint, kSoundCount> buffers{};
     std::array<ALuint, kVoices> sources{};
-    std::array<uint64_t, kVoices> startedAt{};  // order of starts, to find the oldest voice
+    // What each voice plays, by the game's clock: the library's own state lags in the browser.
+    struct Voice {
+        int sound = -1;  // none yet
+        double startedAt = 0;
+        float pitch = 1, gain = 0;
+    };
+    std::array<Voice, kVoices> voices{};
+    // Per effect, the loudest sample from each millisecond on to its end.
+    std::array<std::vector<float>, kSoundCount> tails;
     std::array<double, kSoundCount> lastStart{};
-    uint64_t starts = 0;
     bool haveBuffers = false, haveSources = false;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
@@ -194,9 +212,11 @@ bool OpenAlAudio::Start(const Log& log) {
     alGenBuffers(kSoundCount, d.buffers.data());
     d.haveBuffers = alGetError() == AL_NO_ERROR;
     for (int i = 0; i < kSoundCount && d.haveBuffers; ++i) {
-        const std::vector<short> pcm = synth::ToPcm16(synth::Render(static_cast<SoundId>(i), d.rate));
+        const std::vector<float> samples = synth::Render(static_cast<SoundId>(i), d.rate);
+        const std::vector<short> pcm = synth::ToPcm16(samples);
         alBufferData(d.buffers[static_cast<size_t>(i)], AL_FORMAT_MONO16, pcm.data(),
                      static_cast<ALsizei>(pcm.size() * sizeof(short)), d.rate);
+        d.tails[static_cast<size_t>(i)] = synth::TailPeaks(samples, d.rate / 1000);
     }
     alGenSources(kVoices, d.sources.data());
     d.haveSources = alGetError() == AL_NO_ERROR;
@@ -229,26 +249,40 @@ void OpenAlAudio::Play(SoundId id, float pitch, float gain) {
     const double now = d.Now();
     double& last = d.lastStart[static_cast<size_t>(index)];
     if (last >= 0 && now - last < kMinRepeatSeconds) return;
-    last = now;
 
     d.MakeCurrent();
-    size_t voice = 0;
-    for (size_t i = 0; i < d.sources.size(); ++i) {
-        ALint state = AL_STOPPED;
-        alGetSourcei(d.sources[i], AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) {
-            voice = i;
+    // A free voice first; else the one whose rest is quietest, if cutting it goes unheard.
+    const double margin = d.loopback ? 0.0 : kVoiceMarginSeconds;
+    int voice = -1;
+    float quietest = kCutLevel;
+    for (size_t i = 0; i < d.voices.size(); ++i) {
+        const Device::Voice& v = d.voices[i];
+        if (v.sound < 0) {
+            voice = static_cast<int>(i);
             break;
         }
-        if (d.startedAt[i] < d.startedAt[voice]) voice = i;
+        const std::vector<float>& tail = d.tails[static_cast<size_t>(v.sound)];
+        // Milliseconds of the effect played, counting from the latest it may have started.
+        const double played = (now - v.startedAt - margin) * v.pitch * 1000.0;
+        const size_t at = played <= 0 ? 0 : static_cast<size_t>(played);
+        const float rest = at < tail.size() ? tail[at] * v.gain : 0.0f;
+        if (rest < quietest) {
+            voice = static_cast<int>(i);
+            quietest = rest;
+            if (rest == 0.0f) break;
+        }
     }
-    const ALuint s = d.sources[voice];
+    if (voice < 0) return;
+    const float p = std::clamp(Finite(pitch, 1.0f), 0.5f, 2.0f);
+    const float g = std::clamp(Finite(gain, 0.0f), 0.0f, 1.0f);
+    const ALuint s = d.sources[static_cast<size_t>(voice)];
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(d.buffers[static_cast<size_t>(index)]));
-    alSourcef(s, AL_PITCH, std::clamp(Finite(pitch, 1.0f), 0.5f, 2.0f));
-    alSourcef(s, AL_GAIN, std::clamp(Finite(gain, 0.0f), 0.0f, 1.0f));
+    alSourcef(s, AL_PITCH, p);
+    alSourcef(s, AL_GAIN, g);
     alSourcePlay(s);
-    d.startedAt[voice] = ++d.starts;
+    d.voices[static_cast<size_t>(voice)] = {index, now, p, g};
+    last = now;
 }
 
 void OpenAlAudio::SetVolume(float volume) {
@@ -265,7 +299,12 @@ void OpenAlAudio::SetMuted(bool muted) {
 void OpenAlAudio::ApplyGain() {
     if (!device_) return;
     device_->MakeCurrent();
+#ifdef __EMSCRIPTEN__
+    coil_glide_listener_gain(muted_ ? 0.0f : volume_);
+#else
+    // openal-soft moves a changed gain smoothly over its next update.
     alListenerf(AL_GAIN, muted_ ? 0.0f : volume_);
+#endif
 }
 
 }  // namespace coil

@@ -36,8 +36,13 @@ class OpenAlAudio final : public IAudio {
     float volume() const { return volume_; }
     bool muted() const { return muted_; }
 
-    // Sounds playing at once; a new one past this takes over the oldest.
+    // Sounds playing at once. A new one past this takes a voice only where what still sounds
+    // there is below kCutLevel; otherwise it is dropped, since cutting a voice clicks.
     static constexpr int kVoices = 12;
+    static constexpr float kCutLevel = 0.005f;
+    // A voice counts as sounding this long past its effect's end by the game's clock: the
+    // browser starts a source at its next render quantum, or one output buffer later.
+    static constexpr double kVoiceMarginSeconds = 0.05;
     // A repeat of one effect sooner than this after its last start is dropped: a dozen meals in
     // one step would otherwise stack into one loud click.
     static constexpr double kMinRepeatSeconds = 0.03;

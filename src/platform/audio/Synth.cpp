@@ -123,6 +123,17 @@ std::vector<float> Render(SoundId id, int sampleRate) {
     return out;
 }
 
+std::vector<float> TailPeaks(const std::vector<float>& samples, int blockFrames) {
+    const size_t block = static_cast<size_t>(std::max(blockFrames, 1));
+    std::vector<float> peaks((samples.size() + block - 1) / block, 0.0f);
+    float high = 0;
+    for (size_t i = samples.size(); i-- > 0;) {
+        high = std::max(high, std::abs(samples[i]));
+        if (i % block == 0) peaks[i / block] = high;
+    }
+    return peaks;
+}
+
 std::vector<short> ToPcm16(const std::vector<float>& samples) {
     std::vector<short> pcm(samples.size());
     for (size_t i = 0; i < samples.size(); ++i)

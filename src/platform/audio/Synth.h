@@ -18,6 +18,10 @@ float PeakOf(SoundId id);
 inline constexpr int kMinSampleRate = 8000;
 inline constexpr int kMaxSampleRate = 192000;
 
+// For each block of `blockFrames` samples, the highest absolute sample from its start to the
+// end: how loud the rest of an effect is from that point on.
+std::vector<float> TailPeaks(const std::vector<float>& samples, int blockFrames);
+
 // Floats in -1..1 to 16-bit PCM, rounding to nearest.
 std::vector<short> ToPcm16(const std::vector<float>& samples);
 
