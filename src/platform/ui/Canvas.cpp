@@ -66,6 +66,8 @@ void Canvas::Record() {
                            ch->gameObject()->GetComponent<LandscapeRect>()});
     }
     nested_.clear();
+    // Elements placed before keep what they know of their unmirrored place.
+    std::vector<Mirrored> before = std::move(mirroredNested_);
     mirroredNested_.clear();
     for (Transform* ch : children)
         for (Transform* grandchild : ch->children()) {
@@ -74,7 +76,11 @@ void Canvas::Record() {
             nested_.insert(nested_.end(), found.begin(), found.end());
             std::vector<MirrorPlace*> mirrors;
             grandchild->gameObject()->GetComponentsInChildren(mirrors, true);
-            for (MirrorPlace* m : mirrors) mirroredNested_.push_back({m->transform(), 0.0f, 0.0f, false});
+            for (MirrorPlace* m : mirrors) {
+                const auto old = std::find_if(before.begin(), before.end(),
+                                              [m](const Mirrored& b) { return b.t.get() == m->transform(); });
+                mirroredNested_.push_back(old != before.end() ? *old : Mirrored{m->transform(), 0.0f, 0.0f, false});
+            }
         }
 }
 
