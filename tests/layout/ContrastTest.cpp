@@ -1,7 +1,8 @@
 // Every HUD text against what is drawn behind it, in every state a player meets: the colours
 // the frame actually uses, panels and scrims blended in drawing order over the world, which
 // may be anything from black to white. Each text needs a contrast ratio of at least 4.5:1
-// (relative luminance of sRGB colours) wherever a world colour may show through.
+// (relative luminance of sRGB colours) wherever a world colour may show through. Texts under
+// a modal screen's scrim (paused, settings, a tutorial stage) belong to the dimmed game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,12 @@ std::vector<Found> Contrasts(const DrawList& list) {
         Vec2 centre = t.position;
         if (t.align == TextAlign::Left) centre.x += size.x * 0.5f;
         if (t.align == TextAlign::Right) centre.x -= size.x * 0.5f;
+        // A text that a modal screen's scrim covers is dimmed on purpose: what counts is the
+        // screen on top.
+        bool dimmed = false;
+        for (size_t j = i + 1; j < list.ui.size(); ++j)
+            dimmed = dimmed || (!list.ui[j].isText && list.ui[j].rect.color.a >= 0.5f && Covers(list.ui[j].rect, centre));
+        if (dimmed) continue;
         float worst = 1e9f;
         for (const Vec2 at : {Vec2(0, 0), Vec2(-0.4f, -0.3f), Vec2(0.4f, -0.3f), Vec2(-0.4f, 0.3f), Vec2(0.4f, 0.3f)})
             for (const float world : {0.0f, 0.5f, 1.0f}) {
@@ -78,7 +85,14 @@ std::vector<Found> Contrasts(const DrawList& list) {
                 Color behind{world, world, world, 1};
                 for (size_t j = 0; j < i; ++j)
                     if (!list.ui[j].isText && Covers(list.ui[j].rect, p)) behind = Over(list.ui[j].rect.color, behind);
-                worst = std::min(worst, Ratio(Over(t.color, behind), behind));
+                Color ink = Over(t.color, behind);
+                // A veil drawn over the text (a highlight) fades both.
+                for (size_t j = i + 1; j < list.ui.size(); ++j)
+                    if (!list.ui[j].isText && Covers(list.ui[j].rect, p)) {
+                        ink = Over(list.ui[j].rect.color, ink);
+                        behind = Over(list.ui[j].rect.color, behind);
+                    }
+                worst = std::min(worst, Ratio(ink, behind));
             }
         out.push_back({t.text, worst});
     }
