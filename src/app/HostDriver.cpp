@@ -137,7 +137,9 @@ int HostDriver::Advance(double realSeconds) {
 
 void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
     BuildDrawList(engine_, list, interpolate ? clock_.Alpha() : 1.0f);
+    const size_t sceneUi = list.ui.size();
     settings_->AddUi(list, ui_.logical);
+    HideWorldTextsUnderUi(list, ui_.logical, sceneUi);
     ScaleUi(list, ui_.scale);
 }
 

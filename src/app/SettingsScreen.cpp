@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "hud/DeathScreen.h"
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Haptics.h"
@@ -30,7 +31,7 @@ constexpr int kVolumeStep = 10;
 
 const Color kInk{1, 1, 1, 1};
 const Color kDim{1, 1, 1, 0.7f};
-const Color kAccent{0.30f, 0.78f, 0.50f, 1};
+const Color kAccent{0.13f, 0.50f, 0.27f, 1};  // deep enough for white text on it
 const Color kControl{0.24f, 0.27f, 0.35f, 1};
 const Color kPressed{0.36f, 0.40f, 0.50f, 1};
 
@@ -83,6 +84,22 @@ SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl&
     : engine_(engine), settings_(settings), pause_(pause) {
     values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr);
     pause_.onSettings = [this] { Open(); };
+    Mirror();
+}
+
+void SettingsScreen::Mirror() {
+    // The corner controls change sides so that the thumb of the hand that steers covers none.
+    pause_.mirrored = values_.leftHanded;
+    engine_.mirrorUi = values_.leftHanded;
+}
+
+bool SettingsScreen::EndScreenUp() const {
+    return engine_.FindObjectOfType<DeathScreen>() != nullptr;
+}
+
+void SettingsScreen::Offer() const {
+    // The end screen offers its own ways on: no pause over it.
+    pause_.buttonShown = !EndScreenUp();
 }
 
 SettingsScreen::~SettingsScreen() {
@@ -93,6 +110,7 @@ void SettingsScreen::SetLeftHanded(bool on) {
     if (values_.leftHanded == on) return;
     values_.leftHanded = on;
     settings_.SetInt("leftHanded", on ? 1 : 0);
+    Mirror();
     Changed();
 }
 
@@ -143,7 +161,9 @@ bool SettingsScreen::GearShown() const {
 }
 
 SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
-    return {{gearOffset.x, screen.y + gearOffset.y}, Vec2(gearSize)};
+    const ScreenInsets& safe = pause_.safe;
+    const float x = pause_.mirrored ? screen.x - safe.right - gearOffset.x : safe.left + gearOffset.x;
+    return {{x, screen.y - safe.top + gearOffset.y}, Vec2(gearSize)};
 }
 
 SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
@@ -261,6 +281,7 @@ bool SettingsScreen::PointerUp(Vec2 p, Vec2 screen, int64_t id) {
 
 void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen,
                            bool touch, int64_t id) {
+    Offer();
     bool mine = false;
     switch (change) {
         case PointerChange::Down:
@@ -280,7 +301,7 @@ void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 pos
 void SettingsScreen::Back() {
     if (open_)
         Close();
-    else
+    else if (pause_.paused() || !EndScreenUp())
         pause_.Toggle();
 }
 
@@ -290,6 +311,7 @@ bool SettingsScreen::Advance(float realDeltaTime) {
 }
 
 void SettingsScreen::AddUi(DrawList& list, Vec2 screen) const {
+    Offer();
     pause_.AddUi(list, screen);
     if (GearShown()) AddGear(list, screen);
     if (open_) AddScreen(list, screen);

@@ -96,8 +96,11 @@ class SettingsScreen {
     // The host's way in, in place of the pause control's own: see PauseControl::Route.
     void Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
                int64_t id = 0);
-    // Escape / back: closes the screen if open, else pauses or resumes.
+    // Escape / back: closes the screen if open, else pauses or resumes; on the end screen it
+    // only resumes a game paused by other means (the window losing focus).
     void Back();
+    // The end screen is up: the pause button is not offered and back does not pause.
+    bool EndScreenUp() const;
     // One frame of the engine unless the screen is open or the game paused; true when it ran.
     bool Advance(float realDeltaTime);
     // The pause control's UI, the gear and, when open, the screen over everything.
@@ -118,6 +121,8 @@ class SettingsScreen {
     void Activate(Control c);
     void VolumeAt(Vec2 position, Vec2 screen);
     void Changed();
+    void Mirror();
+    void Offer() const;
     void AddGear(DrawList& list, Vec2 screen) const;
     void AddScreen(DrawList& list, Vec2 screen) const;
 

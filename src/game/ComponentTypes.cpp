@@ -37,9 +37,12 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LandscapeRect.h"
+#include "platform/ui/MirrorPlace.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TextPlate.h"
 #include "platform/ui/Triangle.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
 #include "services/AnalyticsStarter.h"
 #include "services/SocialStarter.h"
@@ -71,6 +74,9 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<Ring>();
     r.Register<Triangle>();
     r.Register<TextBox>();
+    r.Register<UiGroup>();
+    r.Register<TextPlate>();
+    r.Register<MirrorPlace>();
     // The game.
     r.Register<Grid>();
     r.Register<GridElement>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SettingsScreen.h"
+#include "hud/DeathScreen.h"
 #include "match/TapStart.h"
 #include "platform/settings/Settings.h"
 #include "settings/TestFolder.h"
@@ -238,6 +239,53 @@ TEST_F(SettingsScreenTest, FromThePausedScreenAndBackTheGameStaysPaused) {
     EXPECT_FALSE(screen->GearShown());
     Tap(Gear());
     EXPECT_FALSE(screen->open());
+}
+
+TEST_F(SettingsScreenTest, OnTheEndScreenEscapeAndThePauseButtonOpenNoPause) {
+    struct Case {
+        const char* name;
+        bool endScreen;
+        bool pausedBefore;  // by the window losing focus
+        bool pausedAfterBack;
+    };
+    const Case cases[] = {
+        {"in play, back pauses", false, false, true},
+        {"end screen, back does nothing", true, false, false},
+        {"end screen, paused when the window lost focus: back resumes", true, true, false},
+    };
+    startObject->SetActive(false);  // the run has begun
+    GameObject* end = engine.CreateGameObject("DeathScreen");
+    end->AddComponent<DeathScreen>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen();
+        end->SetActive(c.endScreen);
+        if (c.pausedBefore) pause.Pause(PauseControl::Reason::FocusLost);
+        screen->Back();
+        EXPECT_EQ(pause.paused(), c.pausedAfterBack);
+        pause.Resume();
+
+        Tap(pause.ButtonCenter(kScreen));
+        EXPECT_EQ(pause.paused(), !c.endScreen) << "a tap on the pause button's place";
+        pause.Resume();
+        DrawList list;
+        screen->AddUi(list, kScreen);
+        EXPECT_EQ(list.ui.empty(), c.endScreen) << "the pause button is drawn only in play";
+    }
+}
+
+TEST_F(SettingsScreenTest, LeftHandedMovesThePauseButtonTheGearAndTheHudToTheOtherSide) {
+    Screen();
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left-handed" : "right-handed");
+        screen->SetLeftHanded(left);
+        EXPECT_EQ(engine.mirrorUi, left) << "the canvas lays the HUD out mirrored";
+        EXPECT_EQ(pause.ButtonCenter(kScreen).x > kScreen.x * 0.5f, left);
+        EXPECT_EQ(Gear().x > kScreen.x * 0.5f, left);
+        Tap(Gear());
+        EXPECT_TRUE(screen->open()) << "the gear is hit where it is drawn";
+        screen->Close();
+    }
 }
 
 TEST_F(SettingsScreenTest, TheLayoutFitsEachScreenWithControlsAPhoneCanHit) {

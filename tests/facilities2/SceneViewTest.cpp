@@ -262,5 +262,49 @@ TEST_F(SceneViewTest, ViewIsTheMainCameraAfterShake) {
     EXPECT_EQ(list.camera.farPlane, 300);
 }
 
+TEST_F(SceneViewTest, WorldLabelsUnderAPanelAreLeftOut) {
+    engine.screenSize = {720, 1280};
+    GameObject* eye = Make("Camera", nullptr, {0, 20, 0});
+    eye->transform().SetEulerAngles({90, 0, 0});  // straight down: the origin is the screen's middle
+    eye->AddComponent<Camera>();
+    GameObject* name = Make("Name", nullptr, {0, 0, 0});
+    name->transform().SetEulerAngles({90, 0, 0});
+    Label* label = name->AddComponent<Label>();
+    label->SetText("Warren");
+    label->fontSize = 1.0f;
+    GameObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    Image* panel = UiImage("Panel", &canvas->transform(), {360, 640}, {200, 60});
+    struct Case {
+        const char* name;
+        Vec2 at;
+        Color color;
+        bool circle;
+        bool labelShown;
+    };
+    const Case cases[] = {
+        {"a panel over the label", {360, 640}, {0, 0, 0, 0.86f}, false, false},
+        {"a panel over one end of it", {460, 640}, {0, 0, 0, 0.86f}, false, false},
+        {"a faint highlight over it", {360, 640}, {1, 1, 1, 0.25f}, false, true},
+        {"a panel beside it", {360, 900}, {0, 0, 0, 0.86f}, false, true},
+        {"a round stick over it", {360, 640}, {1, 1, 1, 0.6f}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->transform()->SetPosition({c.at.x, c.at.y, 0});
+        panel->color = c.color;
+        panel->circle = c.circle;
+        BuildDrawList(engine, list);
+        EXPECT_EQ(list.worldTexts.size(), c.labelShown ? 1u : 0u);
+    }
+    // What the host draws over the scene's UI counts too (the paused screen).
+    panel->gameObject()->SetActive(false);
+    BuildDrawList(engine, list);
+    ASSERT_EQ(list.worldTexts.size(), 1u);
+    list.AddRect({{360, 640}, {720, 1280}, {0, 0, 0, 0.8f}});
+    HideWorldTextsUnderUi(list, engine.screenSize, list.ui.size() - 1);
+    EXPECT_TRUE(list.worldTexts.empty());
+}
+
 }  // namespace
 }  // namespace coil

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bots/Bot.h"
@@ -86,15 +87,68 @@ TEST(TutorialTaps, TheStageControlTakesTapsOnlyWhileAStageShowsAndTheEndScreenCo
     }
 }
 
-TEST(TutorialTaps, TheEndScreenDrawsAboveTheTutorialsOverlayAndText) {
-    ShippedScene s;
-    s.engine.FindObjectOfType<DeathScreen>(true)->Activate(120);
-    s.engine.FindObjectOfType<MonoTutorial>()->LeaderboardStage();
-    s.Frames(1);
-    const int stageText = DrawIndexOfText(s.engine, "Climb to the top");
-    const int retry = DrawIndexOfText(s.engine, "Retry");
-    ASSERT_GE(stageText, 0);
-    EXPECT_GT(retry, stageText);
+// How many UI items the frame draws, and how many once every tutorial stage is put away.
+std::pair<size_t, size_t> UiItemsWithAndWithoutStages(ShippedScene& s) {
+    DrawList list;
+    BuildDrawList(s.engine, list);
+    const size_t with = list.ui.size();
+    std::vector<GameObject*> shown;
+    for (const char* name :
+         {"Background", "Mask", "FoodText", "RivalsText", "KillText", "Scope", "ClimbTheTop"})
+        if (GameObject* g = s.Find(name); g != nullptr && g->activeSelf()) shown.push_back(g);
+    for (GameObject* g : shown) g->SetActive(false);
+    BuildDrawList(s.engine, list);
+    for (GameObject* g : shown) g->SetActive(true);
+    return {with, list.ui.size()};
+}
+
+TEST(TutorialTaps, TheEndScreenAlwaysWinsOverAStage) {
+    struct Case {
+        const char* name;
+        bool stageAtDeath;  // else the stage comes once the end screen is up
+        Vec2 screen;
+    };
+    const std::vector<Case> cases = {
+        {"a stage shown at the moment of death, portrait", true, {720, 1280}},
+        {"a stage shown at the moment of death, landscape", true, {1280, 720}},
+        {"a stage over the end screen, portrait", false, {720, 1280}},
+        {"a stage over the end screen, landscape", false, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedScene s;
+        s.engine.screenSize = c.screen;
+        MonoTutorial* tutorial = s.engine.FindObjectOfType<MonoTutorial>();
+        tutorial->ClickFood();
+        s.engine.FindObjectOfType<TapStart>()->Activate();
+        s.Frames(3);
+        Ref<DeathScreen> screen = s.engine.FindObjectOfType<DeathScreen>(true);
+        s.engine.FindObjectOfType<Player>()->playerSnake->Die(nullptr);
+        if (c.stageAtDeath) {
+            // The stage stops the clock before the end screen's half second is up: the stage
+            // shows alone, and the end screen follows once it is acknowledged.
+            tutorial->LeaderboardStage();
+            s.Frames(60);
+            EXPECT_FALSE(screen->gameObject()->activeSelf());
+            EXPECT_GE(DrawIndexOfText(s.engine, "Climb to the top"), 0);
+            s.Tap(c.screen * 0.5f);
+            s.Frames(2);
+            EXPECT_FALSE(s.Find("ClimbTheTop")->activeSelf()) << "the tap acknowledges the stage";
+            s.Frames(30);
+        } else {
+            s.Frames(30);
+            tutorial->LeaderboardStage();
+            s.Frames(1);
+            EXPECT_TRUE(s.Find("ClimbTheTop")->activeSelf()) << "the stage is shown, under the rules";
+        }
+        ASSERT_TRUE(screen->gameObject()->activeSelf());
+        const auto [with, without] = UiItemsWithAndWithoutStages(s);
+        EXPECT_EQ(with, without) << "something of a stage is drawn with the end screen up";
+        EXPECT_GE(DrawIndexOfText(s.engine, "Retry"), 0);
+        s.Tap(s.Where("Retry"));
+        s.Frames(2);
+        EXPECT_FALSE(screen) << "Retry takes the first tap";
+    }
 }
 
 TEST(TutorialLook, TheMaskShownAgainInTheKillStageIsOnlyAFaintTrace) {

@@ -14,6 +14,7 @@
 #include "app/Session.h"
 #include "hud/MonoTutorial.h"
 #include "match/Player.h"
+#include "match/TapStart.h"
 #include "platform/core/GameObject.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontData.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
+#include "platform/ui/TextPlate.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
@@ -101,7 +103,8 @@ const FontAtlas& Font() {
 // One game on one screen, laid out the way the window and the page lay it out.
 class ScreenRun {
   public:
-    ScreenRun(const Screen& s, bool tutorialDone, const std::filesystem::path& dir) : screen_(s) {
+    ScreenRun(const Screen& s, bool tutorialDone, const std::filesystem::path& dir, bool leftHanded = false)
+        : screen_(s) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         Options o;
@@ -121,8 +124,12 @@ class ScreenRun {
         router_ = std::make_unique<PointerRouter>(e);
         e.screenSize = ui_.logical;
         e.safeInsets = ui_.safe;
+        e.mirrorUi = leftHanded;
         pause_.safe = ui_.safe;
+        pause_.mirrored = leftHanded;
     }
+    Vec2 pauseButton() const { return pause_.ButtonCenter(ui_.logical); }
+    Vec2 logical() const { return ui_.logical; }
 
     Engine& engine() { return session_->engine(); }
     // Keys held: the joystick shows at its resting place.
@@ -206,7 +213,9 @@ class ScreenRun {
                     const float size = l->fontSize * std::fabs(g.transform().lossyScale().y);
                     const Vec3 p = g.transform().position();
                     const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
-                    b.Add(Box::Around({p.x, p.y}, {Font().MeasureWidth(text) * size, size * lines}));
+                    Vec2 extent(Font().MeasureWidth(text) * size, size * lines);
+                    if (const TextPlate* plate = g.GetComponent<TextPlate>()) extent += 2.0f * plate->padding;
+                    b.Add(Box::Around({p.x, p.y}, extent));
                 }
             }
             return b;
@@ -287,6 +296,26 @@ class ScreenRun {
     float textFloor_ = 12.0f;
 };
 
+const GameObject* FindIn(Engine& engine, const std::string& name) {
+    std::vector<const Transform*> stack;
+    for (const GameObject* root : engine.roots()) stack.push_back(&root->transform());
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject()->name == name) return t->gameObject();
+        for (const Transform* ch : t->children()) stack.push_back(ch);
+    }
+    return nullptr;
+}
+
+// How far right of the leaderboard's middle the leaderboard stage's arrow stands.
+float ArrowFromBoard(Engine& engine) {
+    const GameObject* arrow = FindIn(engine, "ArrowHead");
+    const GameObject* board = FindIn(engine, "LeaderBoardPanel");
+    if (arrow == nullptr || board == nullptr) return 1e9f;
+    return arrow->transform().position().x - board->transform().position().x;
+}
+
 std::filesystem::path TempDir(const std::string& leaf) {
     return std::filesystem::temp_directory_path() / ("coil-layout-" + std::to_string(::getpid())) / leaf;
 }
@@ -338,6 +367,7 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
             run.Run(4.0f);
             add(run.Check("end screen"));
         }
+        float arrowFromBoard = 0.0f;
         {
             ScreenRun run(s, false, TempDir("fresh"));
             run.Run(0.2f);
@@ -350,6 +380,33 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
             ASSERT_TRUE(tutorial->CallOperation("LeaderboardStage"));
             run.Run(0.1f);
             add(run.Check("tutorial, leaderboard stage"));
+            arrowFromBoard = ArrowFromBoard(run.engine());
+        }
+        // Left-handed: the corner controls change sides, and everything still fits.
+        for (const bool tutorialDone : {true, false}) {
+            ScreenRun run(s, tutorialDone, TempDir("left"), true);
+            run.Run(0.2f);
+            const std::string hand = tutorialDone ? "left-handed, " : "left-handed tutorial, ";
+            const GameObject* board = FindIn(run.engine(), "LeaderBoardPanel");
+            ASSERT_NE(board, nullptr);
+            const float middle = run.logical().x * 0.5f;
+            EXPECT_LT(board->transform().position().x, middle) << "the leaderboard moves to the left";
+            EXPECT_GT(run.pauseButton().x, middle) << "the pause button moves to the right";
+            if (tutorialDone) {
+                add(run.Check(hand + "start screen"));
+                run.engine().FindObjectOfType<TapStart>()->Activate();
+                run.HoldKeys({0.0f, 1.0f});
+                run.Run(1.0f);
+                add(run.Check(hand + "in the run"));
+                continue;
+            }
+            MonoTutorial* tutorial = run.engine().FindObjectOfType<MonoTutorial>();
+            tutorial->ClickFood();
+            ASSERT_TRUE(tutorial->CallOperation("LeaderboardStage"));
+            run.Run(0.1f);
+            add(run.Check(hand + "leaderboard stage"));
+            // The stage's arrow points at the leaderboard from the other side, as it does right-handed.
+            EXPECT_NEAR(ArrowFromBoard(run.engine()), -arrowFromBoard, 1.0f);
         }
     }
     std::filesystem::remove_all(TempDir(""));

@@ -176,9 +176,9 @@ TEST_F(ScreenshotSmokeTest, TheEndScreenAfterAForcedDeathShowsTheGoal) {
     EXPECT_GE(p.Count(190, 885, 350, 935, NearWhite), 200);
 }
 
-// The settings screen's accent (0.30, 0.78, 0.50): switches that are on, the chosen cap, Done.
+// The settings screen's accent (0.13, 0.50, 0.27): switches that are on, the chosen cap, Done.
 bool Accent(Picture::Rgb c) {
-    return c.g >= 170 && c.r >= 50 && c.r <= 110 && c.b >= 100 && c.b <= 160;
+    return c.g >= 105 && c.g <= 150 && c.r >= 15 && c.r <= 55 && c.b >= 50 && c.b <= 90;
 }
 
 TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame) {

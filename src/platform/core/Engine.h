@@ -123,6 +123,7 @@ class Engine {
     IAudio* audio = nullptr;                      // null: silence
     Vec2 screenSize{1080, 1920};                  // display resolution in pixels
     ScreenInsets safeInsets;                      // in the same pixels; UI stays inside them
+    bool mirrorUi = false;                        // UI laid out mirrored left to right (left-handed)
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
 

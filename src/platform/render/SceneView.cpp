@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
@@ -15,7 +18,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextPlate.h"
 #include "platform/ui/Triangle.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -115,14 +121,26 @@ void AddWorld(const Component& c, const Highlight* highlight, const Drawn& at, D
     }
 }
 
-void AddUi(const Component& c, Vec2 screen, DrawList& out) {
+Color Faded(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+// A label's plate: a rounded panel behind its text, a little larger than the text.
+void AddPlate(const TextPlate* plate, Vec2 center, Vec2 textSize, float alpha, DrawList& out) {
+    if (plate == nullptr || textSize.x <= 0.0f) return;
+    const Vec2 size = textSize + 2.0f * plate->padding;
+    out.AddRect({center, size, Faded(plate->color, alpha), 1.0f, size.y * 0.3f, false});
+}
+
+void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
     const std::type_info& type = typeid(c);
     const Transform& t = *c.transform();
     if (type == typeid(Image)) {
         const auto& img = static_cast<const Image&>(c);
         const auto* rect = c.gameObject()->GetComponent<UiRect>();
         if (rect == nullptr) return;
-        UiRectItem r{rect->center(), rect->scaledSize(), img.color};
+        UiRectItem r{rect->center(), rect->scaledSize(), Faded(img.color, alpha)};
         r.fillAmount = img.fillAmount();
         r.circle = img.circle;
         out.AddRect(r);
@@ -130,8 +148,9 @@ void AddUi(const Component& c, Vec2 screen, DrawList& out) {
         const auto* rect = c.gameObject()->GetComponent<UiRect>();
         if (rect == nullptr) return;
         const bool ring = type == typeid(Ring);
-        UiRectItem r{rect->center(), rect->scaledSize(),
-                     ring ? static_cast<const Ring&>(c).color : static_cast<const Triangle&>(c).color};
+        UiRectItem r{
+            rect->center(), rect->scaledSize(),
+            Faded(ring ? static_cast<const Ring&>(c).color : static_cast<const Triangle&>(c).color, alpha)};
         if (ring) {
             r.circle = true;
             r.ring = static_cast<const Ring&>(c).thickness * std::fabs(t.lossyScale().x);
@@ -143,40 +162,73 @@ void AddUi(const Component& c, Vec2 screen, DrawList& out) {
         const auto& l = static_cast<const Label&>(c);
         if (l.hidden) return;
         const float height = l.fontSize * std::fabs(t.lossyScale().y);
+        const auto* plate = c.gameObject()->GetComponent<TextPlate>();
         if (const auto* box = c.gameObject()->GetComponent<TextBox>()) {
             TextBox::Block b = box->Lay(l, ScreenPosition(t), height, screen);
-            out.AddText({b.center, height, std::move(b.text), l.displayColor()});
+            AddPlate(plate, b.center, b.size, alpha, out);
+            out.AddText({b.center, height, std::move(b.text), Faded(l.displayColor(), alpha)});
             return;
         }
-        out.AddText({ScreenPosition(t), height, l.plainText(), l.displayColor()});
+        std::string text = l.plainText();
+        if (plate != nullptr && !text.empty()) {
+            const TextMetrics& m = TextMetrics::Default();
+            const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+            AddPlate(plate, ScreenPosition(t), {m.Width(text, height), m.BlockHeight(lines, height)}, alpha,
+                     out);
+        }
+        out.AddText({ScreenPosition(t), height, std::move(text), Faded(l.displayColor(), alpha)});
     } else if (type == typeid(Joystick)) {
         const auto& j = static_cast<const Joystick&>(c);
         if (!j.visible()) return;
-        UiRectItem base{j.center(), Vec2(2.0f * j.radius), kStickBase};
+        UiRectItem base{j.center(), Vec2(2.0f * j.radius), Faded(kStickBase, alpha)};
         base.circle = true;
         out.AddRect(base);
-        UiRectItem knob{j.center() + j.knobOffset(), Vec2(j.radius), kStickKnob};
+        UiRectItem knob{j.center() + j.knobOffset(), Vec2(j.radius), Faded(kStickKnob, alpha)};
         knob.circle = true;
         out.AddRect(knob);
     }
 }
 
 void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, const Drawn& at,
-          DrawList& out) {
+          float alpha, DrawList& out) {
     if (!g.activeSelf()) return;
     for (const auto& c : g.components()) {
         const Component& component = *c;  // clang warns on typeid of a call's result
         if (typeid(component) == typeid(Canvas)) underCanvas = true;
         if (typeid(component) == typeid(Highlight)) highlight = static_cast<const Highlight*>(&component);
+        if (typeid(component) == typeid(UiGroup)) alpha *= static_cast<const UiGroup&>(component).alpha;
     }
+    if (alpha <= 0.0f) return;
     for (const auto& c : g.components()) {
         if (underCanvas)
-            AddUi(*c, screen, out);
+            AddUi(*c, screen, alpha, out);
         else
             AddWorld(*c, highlight, at, out);
     }
     for (const Transform* ch : g.transform().children())
-        Walk(*ch->gameObject(), underCanvas, highlight, screen, at, out);
+        Walk(*ch->gameObject(), underCanvas, highlight, screen, at, alpha, out);
+}
+
+// The four corners of a world text on screen, or false when part of it is behind the camera.
+bool ScreenCorners(const CameraView& view, Vec2 screen, const WorldTextItem& item, Vec2& lo, Vec2& hi) {
+    const float width = TextMetrics::Default().Width(item.text, item.height);
+    const Vec3 x = item.rotation * Vec3(width * 0.5f, 0, 0);
+    const Vec3 y = item.rotation * Vec3(0, item.height * 0.5f, 0);
+    const float tanHalf = std::tan(glm::radians(view.verticalFovDegrees) * 0.5f);
+    const float aspect = screen.x / std::max(screen.y, 1.0f);
+    const glm::quat toView = glm::inverse(view.rotation);
+    lo = Vec2(std::numeric_limits<float>::max());
+    hi = -lo;
+    for (const Vec3 corner :
+         {item.position - x - y, item.position + x - y, item.position - x + y, item.position + x + y}) {
+        const Vec3 local = toView * (corner - view.position);
+        if (local.z <= view.nearPlane) return false;
+        const Vec2 p((local.x / (local.z * tanHalf * aspect) + 1.0f) * 0.5f * screen.x,
+                     (local.y / (local.z * tanHalf) + 1.0f) * 0.5f * screen.y);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return true;
 }
 
 }  // namespace
@@ -193,7 +245,30 @@ void BuildDrawList(Engine& engine, DrawList& out, float alpha) {
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
-    for (const GameObject* root : engine.roots()) Walk(*root, false, nullptr, engine.screenSize, at, out);
+    for (const GameObject* root : engine.roots())
+        Walk(*root, false, nullptr, engine.screenSize, at, 1.0f, out);
+    HideWorldTextsUnderUi(out, engine.screenSize);
+}
+
+void HideWorldTextsUnderUi(DrawList& list, Vec2 screen, size_t firstUi) {
+    if (list.worldTexts.empty()) return;
+    std::vector<const UiRectItem*> covers;
+    for (size_t i = firstUi; i < list.ui.size(); ++i) {
+        const UiRectItem& r = list.ui[i].rect;
+        if (!list.ui[i].isText && r.color.a >= kWorldTextCover && !r.circle && !r.triangle &&
+            r.ring <= 0.0f && r.fillAmount > 0.0f)
+            covers.push_back(&r);
+    }
+    if (covers.empty()) return;
+    std::erase_if(list.worldTexts, [&](const WorldTextItem& item) {
+        Vec2 lo, hi;
+        if (!ScreenCorners(list.camera, screen, item, lo, hi)) return false;
+        return std::any_of(covers.begin(), covers.end(), [&](const UiRectItem* r) {
+            const Vec2 half = glm::abs(r->size) * 0.5f;
+            return lo.x < r->position.x + half.x && hi.x > r->position.x - half.x &&
+                   lo.y < r->position.y + half.y && hi.y > r->position.y - half.y;
+        });
+    });
 }
 
 }  // namespace coil

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/LandscapeRect.h"
+#include "platform/ui/MirrorPlace.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -14,11 +15,11 @@ Canvas* Canvas::Of(const GameObject& obj) {
 }
 
 void Canvas::Start() {
-    Layout(engine().screenSize, engine().safeInsets);
+    Layout(engine().screenSize, engine().safeInsets, engine().mirrorUi);
 }
 
 void Canvas::Update() {
-    Layout(engine().screenSize, engine().safeInsets);
+    Layout(engine().screenSize, engine().safeInsets, engine().mirrorUi);
 }
 
 Vec2 Canvas::landscapeResolution() const {
@@ -65,23 +66,47 @@ void Canvas::Record() {
                            ch->gameObject()->GetComponent<LandscapeRect>()});
     }
     nested_.clear();
+    // Elements placed before keep what they know of their unmirrored place.
+    std::vector<Mirrored> before = std::move(mirroredNested_);
+    mirroredNested_.clear();
     for (Transform* ch : children)
         for (Transform* grandchild : ch->children()) {
             std::vector<LandscapeRect*> found;
             grandchild->gameObject()->GetComponentsInChildren(found, true);
             nested_.insert(nested_.end(), found.begin(), found.end());
+            std::vector<MirrorPlace*> mirrors;
+            grandchild->gameObject()->GetComponentsInChildren(mirrors, true);
+            for (MirrorPlace* m : mirrors) {
+                const auto old = std::find_if(before.begin(), before.end(),
+                                              [m](const Mirrored& b) { return b.t.get() == m->transform(); });
+                mirroredNested_.push_back(old != before.end() ? *old : Mirrored{m->transform(), 0.0f, 0.0f, false});
+            }
         }
 }
 
-void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe) {
+void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored) {
     Record();
     safeMin_ = safe.min();
     safeSize_ = SafeSize(screenSize, safe);
     landscape_ = safeSize_.x > safeSize_.y;
+    mirrored_ = mirrored;
     // A turn moves nested elements only when the orientation changes, so that game code may
     // move them in between.
     for (const Ref<LandscapeRect>& r : nested_)
         if (LandscapeRect* l = r.get()) l->Turn(landscape_, true);
+    for (Mirrored& m : mirroredNested_) {
+        Transform* t = m.t.get();
+        if (t == nullptr) continue;
+        Vec3 p = t->localPosition();
+        // Moved since (a turn, game code): that is where it stands unmirrored now.
+        if (!m.known || p.x != m.placed) m.unmirrored = p.x;
+        m.known = true;
+        m.placed = mirrored ? -m.unmirrored : m.unmirrored;
+        if (p.x != m.placed) {
+            p.x = m.placed;
+            t->SetLocalPosition(p);
+        }
+    }
     const Vec2 sideways = landscapeResolution();
     for (const Placed& p : placed_) {
         Transform* t = p.child.get();
@@ -93,6 +118,7 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe) {
             if (landscape_)
                 want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
         }
+        if (mirrored) want.x = 2.0f * safeMin_.x + safeSize_.x - want.x;
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }
 }

@@ -24,10 +24,13 @@ class Canvas : public ComponentT<Canvas> {
 
     void Fields(FieldVisitor& v) override { v.Field("referenceResolution", referenceResolution); }
     void Start() override;
-    void Update() override;  // lays the UI out for the engine's screen size and safe area
-    // Places the UI for a screen now (the first frame, and tests).
+    void Update() override;  // lays the UI out for the engine's screen size, safe area and mirroring
+    // Places the UI for a screen now (the first frame, and tests). Mirrored, every direct child
+    // takes the place across the safe area's middle, anchor and all, and nested elements whose
+    // MirrorPlace asks for it take the other side of their parent; the rest keep their order.
     void Layout(Vec2 screenSize) { Layout(screenSize, ScreenInsets{}); }
-    void Layout(Vec2 screenSize, const ScreenInsets& safe);
+    void Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored = false);
+    bool mirrored() const { return mirrored_; }
 
     Vec2 landscapeResolution() const;
     bool landscape() const { return landscape_; }
@@ -55,6 +58,14 @@ class Canvas : public ComponentT<Canvas> {
 
     std::vector<Placed> placed_;
     std::vector<Ref<LandscapeRect>> nested_;  // below the direct children
+    struct Mirrored {
+        Ref<Transform> t;
+        float unmirrored = 0.0f;  // its local x as placed by anyone but the canvas
+        float placed = 0.0f;      // the local x the canvas gave it last
+        bool known = false;
+    };
+    std::vector<Mirrored> mirroredNested_;
+    bool mirrored_ = false;
     bool recorded_ = false;
     bool landscape_ = false;
     Vec2 safeMin_{0, 0};

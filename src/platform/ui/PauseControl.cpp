@@ -6,6 +6,13 @@
 
 namespace coil {
 
+namespace {
+
+constexpr Color kPausedDim{0.02f, 0.03f, 0.06f, 0.8f};
+constexpr Color kPausedPanel{0.07f, 0.08f, 0.12f, 0.96f};
+
+}  // namespace
+
 void PauseControl::Pause(Reason why) {
     if (why == Reason::None) return;
     // A press under way stays as it is: its lift is not the tap that resumes.
@@ -26,6 +33,7 @@ void PauseControl::Toggle() {
 }
 
 bool PauseControl::InButton(Vec2 p, Vec2 screen) const {
+    if (!buttonShown) return false;
     const Vec2 d = glm::abs(p - ButtonCenter(screen));
     return d.x <= buttonSize * 0.5f && d.y <= buttonSize * 0.5f;
 }
@@ -103,15 +111,20 @@ void PauseControl::AddUi(DrawList& list, Vec2 screen) const {
     const float s = buttonSize;
     const Color ink{1, 1, 1, 0.92f};
     if (paused()) {
-        list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.6f}, 1.0f, 0.0f, false});
+        // The world stays in sight, dimmed; the words stand on a panel of their own so that
+        // nothing bright passing under them (the player's snake) draws through.
+        list.AddRect({screen * 0.5f, screen, kPausedDim, 1.0f, 0.0f, false});
+        list.AddRect({screen * 0.5f + Vec2(0, 8), {440, 250}, kPausedPanel, 1.0f, 36.0f, false});
         list.AddText({screen * 0.5f + Vec2(0, 48), 72, "Paused", {1, 1, 1, 1}, TextAlign::Center});
-        list.AddText({screen * 0.5f - Vec2(0, 40), 36, "Tap to resume", {1, 1, 1, 0.85f}, TextAlign::Center});
+        list.AddText(
+            {screen * 0.5f - Vec2(0, 40), 36, "Tap to resume", {0.85f, 0.88f, 0.95f, 1}, TextAlign::Center});
         if (onSettings) {
             const Vec2 at = SettingsButtonCenter(screen);
             list.AddRect({at, settingsButtonSize, {0.16f, 0.19f, 0.26f, 0.95f}, 1.0f, 28.0f, false});
             list.AddText({at, 44, "Settings", {1, 1, 1, 1}, TextAlign::Center});
         }
     }
+    if (!buttonShown) return;
     list.AddRect({c, Vec2(s), {0.05f, 0.06f, 0.1f, 0.45f}, 1.0f, s * 0.22f, false});
     if (!paused()) {
         const Vec2 bar(s * 0.14f, s * 0.42f);

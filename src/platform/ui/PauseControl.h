@@ -44,14 +44,20 @@ class PauseControl {
 
     // The pause button and, while paused, the dimmed screen that asks for a tap.
     void AddUi(DrawList& list, Vec2 screen) const;
+    // Top left, or top right when mirrored.
     Vec2 ButtonCenter(Vec2 screen) const {
-        return {safe.left + buttonOffset.x, screen.y - safe.top + buttonOffset.y};
+        const float x = mirrored ? screen.x - safe.right - buttonOffset.x : safe.left + buttonOffset.x;
+        return {x, screen.y - safe.top + buttonOffset.y};
     }
     bool InButton(Vec2 position, Vec2 screen) const;
 
     Vec2 buttonOffset{60, -60};  // the button's centre from the safe area's top-left corner
     float buttonSize = 96;       // square; the hit area is the drawn square
     ScreenInsets safe;           // of the screen, in the same pixels
+    bool mirrored = false;       // the button in the top right corner (left-handed play)
+    // Off while a screen of the game offers its own way on: the button is neither drawn nor
+    // hit. Pause and Resume still work (the window losing focus).
+    bool buttonShown = true;
 
     // While paused, a "Settings" button below the prompt: a tap on it calls this and the game
     // stays paused. Without it there is no such button.
