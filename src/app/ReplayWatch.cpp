@@ -13,23 +13,24 @@ namespace coil {
 namespace {
 
 // The overlay's sizes in UI points, for the UI's authored 720-point short side.
+constexpr float kShortSide = 720.0f;
 constexpr float kPanelHeight = 132.0f;
 constexpr float kMargin = 24.0f;
 constexpr float kBarHeight = 12.0f;
 constexpr float kText = 40.0f;
 constexpr Vec2 kSpeedButton{104.0f, 84.0f};
 
-void Place(DrawList& list, std::size_t from, const PictureFit& fit) {
+void Place(DrawList& list, std::size_t from, float scale, Vec2 offset) {
     for (std::size_t i = from; i < list.ui.size(); ++i) {
         auto& item = list.ui[i];
         if (item.isText) {
-            item.text.position = item.text.position * fit.scale + fit.offset;
-            item.text.pixelHeight *= fit.scale;
+            item.text.position = item.text.position * scale + offset;
+            item.text.pixelHeight *= scale;
         } else {
-            item.rect.position = item.rect.position * fit.scale + fit.offset;
-            item.rect.size *= fit.scale;
-            item.rect.cornerRadius *= fit.scale;
-            item.rect.ring *= fit.scale;
+            item.rect.position = item.rect.position * scale + offset;
+            item.rect.size *= scale;
+            item.rect.cornerRadius *= scale;
+            item.rect.ring *= scale;
         }
     }
 }
@@ -41,6 +42,8 @@ PictureFit PictureFit::Of(Vec2 drawable, Vec2 recorded) {
     if (!(recorded.x > 0.0f && recorded.y > 0.0f && drawable.x > 0.0f && drawable.y > 0.0f)) return fit;
     fit.scale = std::min(drawable.x / recorded.x, drawable.y / recorded.y);
     fit.offset = (drawable - recorded * fit.scale) * 0.5f;
+    fit.stripScale = std::min(drawable.x, drawable.y) / kShortSide;
+    fit.window = drawable / fit.stripScale;
     return fit;
 }
 
@@ -62,8 +65,7 @@ void ReplayWatch::SetSpeed(int speed) {
         if (s == speed) speed_ = speed;
 }
 
-ReplayWatch::Box ReplayWatch::SpeedBox(int index) const {
-    const Vec2 screen = engine_.screenSize;
+ReplayWatch::Box ReplayWatch::SpeedBox(int index, Vec2 screen) const {
     const ScreenInsets& safe = engine_.safeInsets;
     const float right = screen.x - safe.right - kMargin;
     const float y = safe.bottom + (kPanelHeight - kBarHeight) * 0.5f;
@@ -72,8 +74,7 @@ ReplayWatch::Box ReplayWatch::SpeedBox(int index) const {
     return {{x, y}, kSpeedButton};
 }
 
-ReplayWatch::Box ReplayWatch::BarBox() const {
-    const Vec2 screen = engine_.screenSize;
+ReplayWatch::Box ReplayWatch::BarBox(Vec2 screen) const {
     const ScreenInsets& safe = engine_.safeInsets;
     const float width = screen.x - safe.left - safe.right - 2.0f * kMargin;
     return {{safe.left + kMargin + width * 0.5f, safe.bottom + kPanelHeight - kBarHeight},
@@ -86,10 +87,10 @@ void ReplayWatch::Handle(const WindowEvents& ev, const PictureFit& fit) {
     if (ev.focusGained || ev.foregrounded) halted_ = false;
     for (const PointerEvent& p : ev.pointers) {
         if (p.phase != PointerPhase::Down) continue;
-        const Vec2 at = fit.ToUi(p.position);
+        const Vec2 at = p.position / fit.stripScale;
         bool onSpeed = false;
         for (int i = 0; i < static_cast<int>(std::size(kSpeeds)); ++i)
-            if (SpeedBox(i).Contains(at)) {
+            if (SpeedBox(i, fit.window).Contains(at)) {
                 speed_ = kSpeeds[i];
                 onSpeed = true;
             }
@@ -153,22 +154,21 @@ void ReplayWatch::BuildFrame(DrawList& list, const PictureFit& fit) const {
     list.Clear();
     if (!skipping_) {
         BuildDrawList(engine_, list, clock_.Alpha());
-        Place(list, 0, fit);
+        Place(list, 0, fit.scale, fit.offset);
     }
     const std::size_t mine = list.ui.size();
-    AddOverlay(list);
-    Place(list, mine, fit);
+    AddOverlay(list, fit.window);
+    Place(list, mine, fit.stripScale, Vec2(0.0f));
 }
 
-void ReplayWatch::AddOverlay(DrawList& list) const {
-    const Vec2 screen = engine_.screenSize;
+void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
     const ScreenInsets& safe = engine_.safeInsets;
     // The panel reaches the screen's bottom edge, under the home bar, so nothing shows below it.
     const float top = safe.bottom + kPanelHeight;
     list.AddRect(
         {{screen.x * 0.5f, top * 0.5f}, {screen.x, top}, {0.02f, 0.03f, 0.06f, 0.82f}, 1.0f, 0.0f, false});
 
-    const Box bar = BarBox();
+    const Box bar = BarBox(screen);
     const float progress =
         frames() == 0 ? 1.0f
                       : std::clamp(static_cast<float>(frame()) / static_cast<float>(frames()), 0.0f, 1.0f);
@@ -188,7 +188,7 @@ void ReplayWatch::AddOverlay(DrawList& list) const {
                   TextAlign::Left});
 
     for (int i = 0; i < static_cast<int>(std::size(kSpeeds)); ++i) {
-        const Box b = SpeedBox(i);
+        const Box b = SpeedBox(i, screen);
         const bool chosen = kSpeeds[i] == speed_;
         list.AddRect({b.center, b.size - Vec2(8.0f),
                       chosen ? Color{0.98f, 0.80f, 0.25f, 1} : Color{0.16f, 0.19f, 0.26f, 1}, 1.0f, 16.0f,

@@ -21,12 +21,15 @@ namespace coil {
 class Engine;
 class Player;
 
-// How the record's screen sits in the drawable: scaled to fit whole, centred.
+// How the record's screen sits in the drawable: scaled to fit whole, centred. The watch's own
+// strip spans the drawable's bottom edge, scaled from the drawable's short side as the HUD is,
+// so it stays readable when the record's shape differs from the window's.
 struct PictureFit {
-    float scale = 1.0f;  // drawable pixels per recorded UI point
-    Vec2 offset{0.0f};   // drawable pixels left and below the recorded screen
+    float scale = 1.0f;       // drawable pixels per recorded UI point
+    Vec2 offset{0.0f};        // drawable pixels left and below the recorded screen
+    float stripScale = 1.0f;  // drawable pixels per UI point of the strip
+    Vec2 window{720, 1280};   // the drawable in the strip's UI points
     static PictureFit Of(Vec2 drawable, Vec2 recorded);
-    Vec2 ToUi(Vec2 pixels) const { return (pixels - offset) / scale; }
 };
 
 class ReplayWatch {
@@ -64,19 +67,20 @@ class ReplayWatch {
     double shownGameSeconds() const { return shownGame_; }
     double shownRealSeconds() const { return shownReal_; }
 
-    // Where the overlay's controls are, in recorded UI points.
+    // Where the strip's controls are on a drawable of `window` UI points (PictureFit::window),
+    // from its bottom-left corner.
     struct Box {
         Vec2 center{0.0f};
         Vec2 size{0.0f};
         bool Contains(Vec2 p) const;
     };
-    Box SpeedBox(int index) const;
-    Box BarBox() const;
+    Box SpeedBox(int index, Vec2 window) const;
+    Box BarBox(Vec2 window) const;
 
   private:
     PlayResult RunOne();
     bool BeforeStart();
-    void AddOverlay(DrawList& list) const;
+    void AddOverlay(DrawList& list, Vec2 window) const;
 
     Engine& engine_;
     ReplayPlayer player_;

@@ -72,7 +72,7 @@ class ReplayWatchTest : public ::testing::Test {
         engine().beforeFrame = [this](float) { StopTimeAsAStageWould(engine()); };
     }
     Engine& engine() { return session_->engine(); }
-    Vec2 Pixels(Vec2 ui) const { return ui * fit_.scale + fit_.offset; }
+    Vec2 Pixels(Vec2 ui) const { return ui * fit_.scale + fit_.offset; }  // on the recorded screen
     static WindowEvents TapAt(Vec2 pixels) {
         WindowEvents ev;
         ev.pointers.push_back({PointerPhase::Down, pixels, 1, true});
@@ -141,14 +141,14 @@ TEST_F(ReplayWatchTest, TheSpeedControlChoosesAndAnyOtherTapOrBackLeaves) {
     back.backPressed = true;
     const std::pair<const char*, WindowEvents> leaves[] = {
         {"a tap on the world", TapAt(Pixels({360, 700}))},
-        {"a tap outside the picture", TapAt({20, 450})},
+        {"a tap beside the recorded screen", TapAt({20, 450})},
         {"Escape or back", back},
     };
     ReplayWatch watch(engine(), setup_.replay);
     for (int i = 0; i < 30; ++i) watch.Advance(1.0 / 60.0, 1e9);
     ASSERT_FALSE(watch.skipping());
     for (int i = 0; i < static_cast<int>(std::size(ReplayWatch::kSpeeds)); ++i) {
-        watch.Handle(TapAt(Pixels(watch.SpeedBox(i).center)), fit_);
+        watch.Handle(TapAt(watch.SpeedBox(i, fit_.window).center * fit_.stripScale), fit_);
         EXPECT_EQ(watch.speed(), ReplayWatch::kSpeeds[i]);
         EXPECT_FALSE(watch.left());
     }

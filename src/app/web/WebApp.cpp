@@ -414,8 +414,8 @@ std::string WebApp::StateJson() const {
         const PictureFit fit = PictureFit::Of(Vec2(window_.DrawableSize()), engine.screenSize);
         json speeds = json::array();
         for (int i = 0; i < static_cast<int>(std::size(ReplayWatch::kSpeeds)); ++i) {
-            const ReplayWatch::Box b = watch_->SpeedBox(i);
-            const Vec2 at = (b.center * fit.scale + fit.offset) * toPageCss;
+            const ReplayWatch::Box b = watch_->SpeedBox(i, fit.window);
+            const Vec2 at = b.center * fit.stripScale * toPageCss;
             speeds.push_back(
                 {{"speed", ReplayWatch::kSpeeds[i]}, {"x", at.x}, {"y", window_.CssSize().y - at.y}});
         }
