@@ -294,9 +294,10 @@ int RunWindow(const Options& given) {
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
     // since a scene's state is the process's. Every fresh game is a new world unless --seed
     // named one. The window stays open through them all.
+    const bool play = given.replay.empty() && given.screenshot.empty() && given.benchFrames == 0;
     const auto fresh = [&] {
         Options o = given;
-        if (o.replay.empty() && o.screenshot.empty() && o.benchFrames == 0) {
+        if (play) {
             ChooseWorld(o);
             if (!o.seedGiven)
                 std::printf("coil: seed %llu (--seed %llu opens this world again)\n", o.seed, o.seed);
@@ -308,14 +309,19 @@ int RunWindow(const Options& given) {
     long long watchFrom = -1;
     bool closed = false;
     int code = RunSession(fresh(), window, watch, watchFrom, closed);
-    while (code == 0 && !closed && !watch.empty()) {
-        Options replay = given;
-        replay.replay = watch.string();
-        replay.watchFrom = watchFrom;
-        watch.clear();
-        code = RunSession(replay, window, watch, watchFrom, closed);
-        if (code == 4) code = 0;  // said in its line; the player goes on playing
-        if (code == 0 && !closed) code = RunSession(fresh(), window, watch, watchFrom, closed);
+    // A replay or a tool named on the command line ends the program; Watch goes back to playing.
+    while (code == 0 && !closed && play) {
+        if (!watch.empty()) {
+            Options replay = given;
+            replay.replay = watch.string();
+            replay.watchFrom = watchFrom;
+            watch.clear();
+            code = RunSession(replay, window, watch, watchFrom, closed);
+            if (code == 4) code = 0;  // said in its line; the player goes on playing
+            if (code != 0 || closed) break;
+        }
+        // Also when the run could not be saved for watching: said, and play goes on.
+        code = RunSession(fresh(), window, watch, watchFrom, closed);
     }
     return code;
 }
