@@ -13,6 +13,7 @@ namespace coil {
 namespace {
 
 // The overlay's sizes in UI points, for the UI's authored 720-point short side.
+constexpr double kMaxGap = 0.25;  // real seconds
 constexpr float kShortSide = 720.0f;
 constexpr float kPanelHeight = 132.0f;
 constexpr float kMargin = 24.0f;
@@ -54,8 +55,9 @@ bool ReplayWatch::Box::Contains(Vec2 p) const {
 
 ReplayWatch::ReplayWatch(Engine& engine, const ReplayFile& file, std::optional<uint32_t> from)
     : engine_(engine), player_(file), from_(from), clock_(file.start.fixedStep) {
-    // The display's rate may be far below the step's; the gap bound still keeps a stall short.
+    // The display's rate may be far below the step's at 4x; the gap bound keeps a stall short.
     clock_.maxSteps = 1000;
+    clock_.maxGap = kMaxGap * kSpeeds[std::size(kSpeeds) - 1];
 }
 
 ReplayWatch::~ReplayWatch() = default;
@@ -109,12 +111,6 @@ bool ReplayWatch::BeforeStart() {
     return !started_;
 }
 
-PlayResult ReplayWatch::RunOne() {
-    // Sound belongs to the frames shown: the host mutes while skipping_, and a frame run
-    // unpaced makes none be heard.
-    return PlayFrame(engine_, player_);
-}
-
 PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
     using Clock = std::chrono::steady_clock;
     if (left_) return PlayResult::Ran;
@@ -122,7 +118,7 @@ PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
     // Unpaced: the start screen before the watched run, and any stretch at time scale 0.
     while (BeforeStart() || engine_.time().timeScale == 0.0f) {
         skipping_ = true;
-        if (const PlayResult r = RunOne(); r != PlayResult::Ran) return r;
+        if (const PlayResult r = PlayFrame(engine_, player_); r != PlayResult::Ran) return r;
         if (Clock::now() >= deadline) {
             clock_.Halt();
             return PlayResult::Ran;
@@ -137,14 +133,16 @@ PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
         clock_.Halt();
         return PlayResult::Ran;
     }
-    const int due = clock_.Add(realSeconds * speed_);
+    // A long gap (a stall, a hidden tab) counts as kMaxGap of real time at any speed.
+    const double real = std::min(realSeconds, kMaxGap);
+    const int due = clock_.Add(real * speed_);
     const float step = engine_.time().fixedDeltaTime;
     for (int i = 0; i < due; ++i) {
-        if (const PlayResult r = RunOne(); r != PlayResult::Ran) return r;
+        if (const PlayResult r = PlayFrame(engine_, player_); r != PlayResult::Ran) return r;
         shownGame_ += step;
         if (engine_.time().timeScale == 0.0f) break;
     }
-    shownReal_ += std::min(realSeconds, clock_.maxGap);
+    shownReal_ += real;
     // A stage that stops time came up: its stretch goes by before the next picture.
     if (engine_.time().timeScale == 0.0f) return Advance(0.0, budgetMs);
     return PlayResult::Ran;

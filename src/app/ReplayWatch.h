@@ -78,7 +78,6 @@ class ReplayWatch {
     Box BarBox(Vec2 window) const;
 
   private:
-    PlayResult RunOne();
     bool BeforeStart();
     void AddOverlay(DrawList& list, Vec2 window) const;
 

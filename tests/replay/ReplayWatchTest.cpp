@@ -95,6 +95,7 @@ struct WatchCase {
     const char* name;
     bool hostKnowsStart;  // the frame play saw, or found in the record
     int speed;
+    double hz;  // the display's rate: a slow one draws fewer pictures, not a slower run
 };
 
 class WatchSpeed : public ReplayWatchTest, public ::testing::WithParamInterface<WatchCase> {};
@@ -105,7 +106,7 @@ TEST_P(WatchSpeed, OpensAtTheStartTapSkipsStoppedTimeAndEndsOnTheChecksum) {
     if (c.hostKnowsStart) from = static_cast<uint32_t>(startFrame_);
     ReplayWatch watch(engine(), setup_.replay, from);
     watch.SetSpeed(c.speed);
-    constexpr double kDisplay = 1.0 / 60.0;
+    const double kDisplay = 1.0 / c.hz;
 
     // The first picture is the start tap's frame, with the run already begun.
     while (watch.skipping()) ASSERT_EQ(watch.Advance(kDisplay, 1e9), PlayResult::Ran);
@@ -127,10 +128,12 @@ TEST_P(WatchSpeed, OpensAtTheStartTapSkipsStoppedTimeAndEndsOnTheChecksum) {
 }
 
 const WatchCase kWatchCases[] = {
-    {"OneTimesFromThePlayedStart", true, 1},
-    {"OneTimesFoundInTheRecord", false, 1},
-    {"TwoTimes", true, 2},
-    {"FourTimes", true, 4},
+    {"OneTimesFromThePlayedStart", true, 1, 60},
+    {"OneTimesFoundInTheRecord", false, 1, 60},
+    {"TwoTimes", true, 2, 60},
+    {"FourTimes", true, 4, 60},
+    {"OneTimesOnASlowDisplay", true, 1, 9},
+    {"FourTimesOnASlowDisplay", true, 4, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Speeds, WatchSpeed, ::testing::ValuesIn(kWatchCases),
