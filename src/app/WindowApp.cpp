@@ -137,7 +137,7 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
 // first session creates it.
 int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::filesystem::path& watch,
                long long& watchFrom, bool& closed) {
-    // A replay opens at its own screen with its own start; a bad file needs no window.
+    // A replay has its own start; a bad file needs no window.
     ReplaySetup replay;
     if (!given.replay.empty())
         if (const int code = PrepareReplay(given, replay)) return code;

@@ -316,7 +316,10 @@ async function crossBuildRuns(browser, url) {
         await opened.page.evaluate(() => Module.coilPlayRun("/tmp/desktop.coilrun"));
         const watching = await waitFor(opened.page, () => { const w = Module.coilState().watch; return w && !w.skipping; },
           "watching", 20000);
-        if (watching) await opened.page.touchscreen.tap(195, 400);
+        if (watching) {
+          await opened.page.screenshot({ path: path.join(outDir, "watch.png") });
+          await opened.page.touchscreen.tap(195, 400);
+        }
         const left = watching && (await waitFor(opened.page, () => !Module.coilState().watch, "leaving", 5000));
         const after = await state(opened.page);
         check(left && after.seed !== before.seed, "a tap leaves Watch for a fresh game in a new world",
