@@ -121,12 +121,12 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
     // How well the window kept the pace chosen: shown game time over real time, per the speed.
     const double real = watch.shownRealSeconds();
     std::printf(
-        "coil replay: %s at fixed step %u of %u; watched at %dx: %.1f s of the run in %.1f s "
+        "coil replay: %s at fixed step %u of %u (seed %llu); watched at %dx: %.1f s of the run in %.1f s "
         "(%.2f of the speed chosen), %zu frames drawn, median %.1f ms\n",
         result == PlayResult::Ended ? "ended on the recorded checksum" : "left", watch.frame(),
-        watch.frames(), watch.speed(), watch.shownGameSeconds(), real,
-        real > 0 ? watch.shownGameSeconds() / real / watch.speed() : 0.0, frameMs.size(),
-        Percentile(frameMs, 0.5));
+        watch.frames(), static_cast<unsigned long long>(setup.replay.start.seed), watch.speed(),
+        watch.shownGameSeconds(), real, real > 0 ? watch.shownGameSeconds() / real / watch.speed() : 0.0,
+        frameMs.size(), Percentile(frameMs, 0.5));
     std::fflush(stdout);
     return 0;
 }

@@ -295,10 +295,11 @@ void WebApp::PlayWatched(double nowMs) {
     if (result != PlayResult::Diverged) {
         const double real = watch_->shownRealSeconds();
         std::printf(
-            "coil replay: %s at fixed step %u of %u; watched at %dx: %.1f s of the run in %.1f s "
+            "coil replay: %s at fixed step %u of %u (seed %llu); watched at %dx: %.1f s of the run in %.1f s "
             "(%.2f of the speed chosen)\n",
             result == PlayResult::Ended ? "ended on the recorded checksum" : "left", watch_->frame(),
-            watch_->frames(), watch_->speed(), watch_->shownGameSeconds(), real,
+            watch_->frames(), static_cast<unsigned long long>(watching_->replay.start.seed), watch_->speed(),
+            watch_->shownGameSeconds(), real,
             real > 0 ? watch_->shownGameSeconds() / real / watch_->speed() : 0.0);
     }
     CloseSession();
