@@ -122,11 +122,11 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
     const double real = watch.shownRealSeconds();
     std::printf(
         "coil replay: %s at fixed step %u of %u (seed %llu); watched at %dx: %.1f s of the run in %.1f s "
-        "(%.2f of the speed chosen), %zu frames drawn, median %.1f ms\n",
+        "(%.2f of the speed chosen), %zu frames drawn at %dx%d, median %.1f ms\n",
         result == PlayResult::Ended ? "ended on the recorded checksum" : "left", watch.frame(),
         watch.frames(), static_cast<unsigned long long>(setup.replay.start.seed), watch.speed(),
         watch.shownGameSeconds(), real, real > 0 ? watch.shownGameSeconds() / real / watch.speed() : 0.0,
-        frameMs.size(), Percentile(frameMs, 0.5));
+        frameMs.size(), window.DrawableSize().x, window.DrawableSize().y, Percentile(frameMs, 0.5));
     std::fflush(stdout);
     return 0;
 }
