@@ -15,6 +15,7 @@
 #include "match/Player.h"
 #include "platform/core/Engine.h"
 #include "settings/TestFolder.h"
+#include "snake/Snake.h"
 
 namespace coil {
 namespace {
@@ -25,15 +26,21 @@ using coil::testing::TestFolder;
 constexpr int kIdleFrames = 90;  // on the start screen before the tap
 constexpr int kRunFrames = 1500;
 
-// A stage that waits for a tap stops time; the record holds a stretch of it at this place, and
-// its playback stops time at the same frames, as the stage would.
-void StopTimeAsAStageWould(Engine& engine) {
+// What the record holds beyond the player's input, done alike in play and in playback at the
+// same frames: the player's snake dies (the autopilot taps Retry and starts a second run),
+// and later a stage that waits for a tap stops time for five seconds.
+constexpr long long kDeathFrame = kIdleFrames + 300;
+constexpr long long kStopFrom = kIdleFrames + 900, kStopTo = kStopFrom + 250;
+void AsTheRecordHasIt(Engine& engine) {
     const long long f = engine.time().frameCount;
-    engine.time().timeScale = f >= kIdleFrames + 200 && f < kIdleFrames + 450 ? 0.0f : 1.0f;
+    if (f == kDeathFrame)
+        if (Player* p = engine.FindObjectOfType<Player>(); p != nullptr && p->playerSnake)
+            p->playerSnake->Die(nullptr);
+    engine.time().timeScale = f >= kStopFrom && f < kStopTo ? 0.0f : 1.0f;
 }
 
-// A run played through the host as a player would: a while on the start screen, then the
-// autopilot taps start, acknowledges the tutorial's stages and steers.
+// Two runs played through the host as a player would: a while on the start screen, then the
+// autopilot taps start, acknowledges the tutorial's stages, steers and taps Retry.
 class ReplayWatchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -50,26 +57,31 @@ class ReplayWatchTest : public ::testing::Test {
         Engine& engine = session.engine();
         RunRecorder recorder(engine, StartOf(o, session));
         Autopilot pilot(engine);
-        pilot.tapRetry = false;
         host.beforeFrame = [&] {
             if (host.frames() >= kIdleFrames) pilot.BeforeFrame();
-            StopTimeAsAStageWould(engine);
+            AsTheRecordHasIt(engine);
         };
-        for (int i = 0; i < kIdleFrames + kRunFrames; ++i) host.Step();
-        if (host.runStartFrame()) startFrame_ = static_cast<long long>(*host.runStartFrame());
+        for (int i = 0; i < kIdleFrames + kRunFrames; ++i) {
+            host.Step();
+            if (firstStart_ < 0 && host.runStartFrame())
+                firstStart_ = static_cast<long long>(*host.runStartFrame());
+        }
+        if (host.runStartFrame()) lastStart_ = static_cast<long long>(*host.runStartFrame());
         file_ = folder_->Path() / "run.coilrun";
         std::ofstream(file_, std::ios::binary) << recorder.Finish();
     }
     static void TearDownTestSuite() { delete folder_; }
 
     void SetUp() override {
-        ASSERT_GE(startFrame_, kIdleFrames);
+        ASSERT_GE(firstStart_, kIdleFrames);
+        ASSERT_GT(lastStart_, kDeathFrame) << "no second run";
+        ASSERT_LT(lastStart_, kStopFrom);
         Options o;
         o.replay = file_.string();
         ASSERT_EQ(PrepareReplay(o, setup_), 0);
         session_.emplace(setup_.options, setup_.dataDir);
         ASSERT_EQ(StartPlayback(setup_, *session_), 0);
-        engine().beforeFrame = [this](float) { StopTimeAsAStageWould(engine()); };
+        engine().beforeFrame = [this](float) { AsTheRecordHasIt(engine()); };
     }
     Engine& engine() { return session_->engine(); }
     Vec2 Pixels(Vec2 ui) const { return ui * fit_.scale + fit_.offset; }  // on the recorded screen
@@ -81,7 +93,7 @@ class ReplayWatchTest : public ::testing::Test {
 
     static TestFolder* folder_;
     static fs::path file_;
-    static long long startFrame_;
+    static long long firstStart_, lastStart_;
     ReplaySetup setup_;
     std::optional<Session> session_;
     // A landscape window for a portrait record: the picture is scaled and centred.
@@ -89,11 +101,12 @@ class ReplayWatchTest : public ::testing::Test {
 };
 TestFolder* ReplayWatchTest::folder_ = nullptr;
 fs::path ReplayWatchTest::file_;
-long long ReplayWatchTest::startFrame_ = -1;
+long long ReplayWatchTest::firstStart_ = -1;
+long long ReplayWatchTest::lastStart_ = -1;
 
 struct WatchCase {
     const char* name;
-    bool hostKnowsStart;  // the frame play saw, or found in the record
+    bool hostKnowsStart;  // the latest run's start as play saw it, or the first found in the record
     int speed;
     double hz;  // the display's rate: a slow one draws fewer pictures, not a slower run
 };
@@ -103,14 +116,14 @@ class WatchSpeed : public ReplayWatchTest, public ::testing::WithParamInterface<
 TEST_P(WatchSpeed, OpensAtTheStartTapSkipsStoppedTimeAndEndsOnTheChecksum) {
     const WatchCase& c = GetParam();
     std::optional<uint32_t> from;
-    if (c.hostKnowsStart) from = static_cast<uint32_t>(startFrame_);
+    if (c.hostKnowsStart) from = static_cast<uint32_t>(lastStart_);
     ReplayWatch watch(engine(), setup_.replay, from);
     watch.SetSpeed(c.speed);
     const double kDisplay = 1.0 / c.hz;
 
     // The first picture is the start tap's frame, with the run already begun.
     while (watch.skipping()) ASSERT_EQ(watch.Advance(kDisplay, 1e9), PlayResult::Ran);
-    EXPECT_EQ(watch.frame(), static_cast<uint32_t>(startFrame_) + 1);
+    EXPECT_EQ(watch.frame(), static_cast<uint32_t>(c.hostKnowsStart ? lastStart_ : firstStart_) + 1);
     EXPECT_NE(engine().FindObjectOfType<Player>(), nullptr);
 
     PlayResult r = PlayResult::Ran;
