@@ -4,6 +4,7 @@
 #include "app/SettingsScreen.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
+#include "match/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/ui/Canvas.h"
@@ -115,7 +116,15 @@ bool HostDriver::Step() {
     Deliver(in);
     if (beforeFrame && !Halted()) beforeFrame();
     ++stepCount_;
-    return settings_->Advance(clock_.step());
+    // A start tap makes the run's controller before the frame it goes in with.
+    if (!player_)
+        if (Player* p = engine_.FindObjectOfType<Player>()) {
+            player_ = p;
+            runStart_ = frameCount_;
+        }
+    const bool ran = settings_->Advance(clock_.step());
+    if (ran) ++frameCount_;
+    return ran;
 }
 
 int HostDriver::Advance(double realSeconds) {

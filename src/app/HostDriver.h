@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/host/StepClock.h"
 #include "platform/host/WindowEvents.h"
 #include "platform/render/DrawList.h"
@@ -29,6 +31,7 @@
 namespace coil {
 
 class Engine;
+class Player;
 class Session;
 class SettingsScreen;
 struct SettingsValues;
@@ -80,6 +83,10 @@ class HostDriver {
     // Inputs handed over so far; the number passed with each (a tap may pause the game
     // before its frame, and the next input then carries the next number).
     uint64_t steps() const { return stepCount_; }
+    // Engine frames run so far, and how many had run when the latest run's start tap went in
+    // (its frame in the record, where watching that run opens); none before the first start.
+    uint64_t frames() const { return frameCount_; }
+    std::optional<uint64_t> runStartFrame() const { return runStart_; }
 
     // The draw list of what is on screen now, in drawable pixels. `interpolate` false draws
     // the last step's poses (pictures of a given moment).
@@ -109,6 +116,9 @@ class HostDriver {
     UiLayout ui_;
     StepInput pending_;
     uint64_t stepCount_ = 0;
+    uint64_t frameCount_ = 0;
+    std::optional<uint64_t> runStart_;
+    Ref<Player> player_;  // the run's controller, once a start tap made one
 };
 
 }  // namespace coil

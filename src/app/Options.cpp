@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <utility>
 
 #include "game/GameData.h"
@@ -55,13 +56,24 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
 
 }  // namespace
 
+unsigned long long FreshSeed() {
+    std::random_device entropy;
+    const unsigned long long high = entropy(), low = entropy();
+    return ((high << 32) ^ low) & kMaxSeed;
+}
+
+void ChooseWorld(Options& o) {
+    if (!o.seedGiven) o.seed = FreshSeed();
+}
+
 std::string Usage() {
     return "usage: coil [options]\n"
            "  (no options)           open the game window\n"
            "  --headless             run the game without a window, steered by an autopilot; prints a "
            "summary\n"
            "  --seconds N            game seconds to run headless (default 60)\n"
-           "  --seed S               seed of the shared random generator (default 1)\n"
+           "  --seed S               seed of the shared random generator (window and page: a new one each\n"
+           "                         launch, printed at start; headless runs and the tools: 1)\n"
            "  --snakes K             bots on the field, 0 to 1000 (default: from the game data)\n"
            "  --food N               stock food items, 0 to 10000 (default: from the game data)\n"
            "  --player KIND          headless: who steers: autopilot (default); food, the reference\n"
@@ -77,8 +89,10 @@ std::string Usage() {
            "  --format F             --survival's report: table (default), csv or json\n"
            "  --tutorial             headless: play the tutorial from a fresh data folder\n"
            "  --soak                 headless: play match after match, checking every fixed step\n"
-           "  --replay FILE          play a recorded run back (from the data folder's replays/); with\n"
-           "                         --headless, print the summary; exit 4 where it leaves the record\n"
+           "  --replay FILE          watch a recorded run (from the data folder's replays/) from its start\n"
+           "                         tap; with --headless, print the summary; exit 4 where it leaves the\n"
+           "                         record; with --screenshot, the picture --after S seconds of watching\n"
+           "  --watch-speed N        watching: 1, 2 or 4 times real time to begin with (default 1)\n"
            "  --data FILE            game data file (default: the installed assets/game.json)\n"
            "  --data-dir DIR         folder of the settings file (default: the per-user data folder)\n"
            "  --workers N            worker threads for the bots' search (0 = all cores); with --survival,\n"
@@ -89,7 +103,8 @@ std::string Usage() {
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
-           "  --open-settings        testing aid: start with the settings screen open (window and screenshot)\n"
+           "  --open-settings        testing aid: start with the settings screen open (window and "
+           "screenshot)\n"
            "  --help                 this text\n";
 }
 
@@ -151,7 +166,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.secondsGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            if (!ParseInt(v, 0, 9007199254740991LL, n)) {
+            if (!ParseInt(v, 0, static_cast<long long>(kMaxSeed), n)) {
                 error = "--seed: expected a non-negative integer, got \"" + v + "\"";
                 return std::nullopt;
             }
@@ -177,6 +192,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--watch-speed") {
+            if (!value(v)) return std::nullopt;
+            if (v != "1" && v != "2" && v != "4") {
+                error = "--watch-speed: expected 1, 2 or 4, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.watchSpeed = v[0] - '0';
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--after") {

@@ -33,7 +33,18 @@ struct Options {
     bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
     int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
     std::string replay;          // a recorded run to play back
+    int watchSpeed = 1;          // watching a run: 1, 2 or 4 times real time to begin with
+    // Watching: the recorded frame of the watched run's start tap, as play saw it; < 0: the
+    // record's first start tap. Set by the hosts, not on the command line.
+    long long watchFrom = -1;
 };
+
+// The largest seed the command line and the page's address carry exactly.
+constexpr unsigned long long kMaxSeed = 9007199254740991ULL;  // 2^53 - 1
+// A seed from the system's entropy (the page's crypto in the browser), in [0, kMaxSeed].
+unsigned long long FreshSeed();
+// Play in the window or on the page opens a new world each launch unless --seed named one.
+void ChooseWorld(Options& options);
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

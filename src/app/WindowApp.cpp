@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/HostDriver.h"
 #include "app/ReplayRun.h"
+#include "app/ReplayWatch.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
@@ -63,25 +65,69 @@ double Percentile(std::vector<double> v, double q) {
     return v[i];
 }
 
-// Plays a recorded run in the window, one recorded frame per displayed frame; 0 when it ends
-// on the record (or the window is closed: then `closed`), 4 when it leaves it.
-int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& closed) {
+// Watches a recorded run in the window (ReplayWatch.h); 0 when it ends on the record or the
+// watcher leaves it (closing the window sets `closed`), 4 when it leaves the record. With a
+// screenshot wanted, the picture after `after` seconds of watching instead.
+int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, ReplaySetup& setup,
+                  const Options& o, bool& closed) {
+    Engine& engine = session.engine();
+    std::optional<uint32_t> from;
+    if (o.watchFrom >= 0) from = static_cast<uint32_t>(o.watchFrom);
+    ReplayWatch watch(engine, setup.replay, from);
+    watch.SetSpeed(o.watchSpeed);
     DrawList list;
-    ReplayPlayer player(setup.replay);
-    WindowEvents ev;
-    while (window.PollEvents(ev)) {
-        const PlayResult result = PlayFrame(host.engine(), player);
-        if (result == PlayResult::Diverged) return 4;
-        if (result == PlayResult::Ended) {
-            std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player.frame());
-            return 0;
-        }
+    const auto fit = [&] { return PictureFit::Of(Vec2(window.DrawableSize()), engine.screenSize); };
+    const auto draw = [&] {
+        watch.BuildFrame(list, fit());
         const glm::ivec2 drawable = window.DrawableSize();
-        host.BuildFrame(list, false);
         window.Renderer().Render(list, drawable.x, drawable.y);
-        window.SwapBuffers();
+    };
+    if (!o.screenshot.empty()) {
+        const double dt = engine.time().fixedDeltaTime;
+        PlayResult r = PlayResult::Ran;
+        // Unpaced to the start tap, then the seconds asked for at the chosen pace.
+        while (r == PlayResult::Ran &&
+               (watch.skipping() || watch.shownGameSeconds() + 1e-9 < o.after * watch.speed()))
+            r = watch.Advance(dt, 1e9);
+        if (r == PlayResult::Diverged) return 4;
+        draw();
+        std::string why;
+        if (!window.Screenshot(o.screenshot, why)) {
+            std::fprintf(stderr, "coil: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("coil: wrote %s (%dx%d, watching at %dx, fixed step %u of %u, seed %llu)\n",
+                    o.screenshot.c_str(), window.DrawableSize().x, window.DrawableSize().y, watch.speed(),
+                    watch.frame(), watch.frames(), static_cast<unsigned long long>(setup.replay.start.seed));
+        return 0;
     }
-    closed = true;
+    WindowEvents ev;
+    std::vector<double> frameMs;
+    auto previous = Clock::now();
+    PlayResult result = PlayResult::Ran;
+    while (window.PollEvents(ev)) {
+        watch.Handle(ev, fit());
+        const auto now = Clock::now();
+        result = watch.Advance(std::chrono::duration<double>(now - previous).count());
+        previous = now;
+        audio.SetMuted(watch.skipping());
+        if (result != PlayResult::Ran || watch.left()) break;
+        draw();
+        window.SwapBuffers();
+        if (!watch.skipping()) frameMs.push_back(Ms(Clock::now() - now));
+    }
+    closed = result == PlayResult::Ran && !watch.left();
+    if (result == PlayResult::Diverged) return 4;
+    // How well the window kept the pace chosen: shown game time over real time, per the speed.
+    const double real = watch.shownRealSeconds();
+    std::printf(
+        "coil replay: %s at fixed step %u of %u (seed %llu); watched at %dx: %.1f s of the run in %.1f s "
+        "(%.2f of the speed chosen), %zu frames drawn at %dx%d, median %.1f ms\n",
+        result == PlayResult::Ended ? "ended on the recorded checksum" : "left", watch.frame(),
+        watch.frames(), static_cast<unsigned long long>(setup.replay.start.seed), watch.speed(),
+        watch.shownGameSeconds(), real, real > 0 ? watch.shownGameSeconds() / real / watch.speed() : 0.0,
+        frameMs.size(), window.DrawableSize().x, window.DrawableSize().y, Percentile(frameMs, 0.5));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -90,8 +136,8 @@ int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& 
 // from one session to the next, so watching a run and playing again stay in one window; the
 // first session creates it.
 int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::filesystem::path& watch,
-               bool& closed) {
-    // A replay opens at its own screen with its own start; a bad file needs no window.
+               long long& watchFrom, bool& closed) {
+    // A replay has its own start; a bad file needs no window.
     ReplaySetup replay;
     if (!given.replay.empty())
         if (const int code = PrepareReplay(given, replay)) return code;
@@ -101,11 +147,12 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     std::string why;
     if (!kept) {
         WindowOptions wo;
-        wo.width = o.width;
-        wo.height = o.height;
+        // A replay opens at the size play would use; its recorded screen is scaled into it.
+        wo.width = given.width;
+        wo.height = given.height;
         wo.hidden = screenshot;
-        wo.needsDisplay = !tool;                            // only the tools may draw where nobody sees
-        wo.fitToDisplay = !screenshot && o.replay.empty();  // a picture or a replay has its own size
+        wo.needsDisplay = !tool;        // only the tools may draw where nobody sees
+        wo.fitToDisplay = !screenshot;  // a picture has the size asked for
         wo.vsync = o.benchFrames == 0;
         kept = std::make_unique<SdlWindow>();
         if (!kept->Create(wo, why)) {
@@ -147,7 +194,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
-        return PlayInWindow(window, host, replay, closed);
+        return WatchInWindow(window, session, audio, replay, o, closed);
     }
     if (tool) {
         // Seeded play one fixed step per frame, steered by the autopilot.
@@ -232,6 +279,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     }
     closed = engine.hostRequest != WatchButton::kRequest;
     engine.hostRequest.clear();
+    watchFrom = host.runStartFrame() ? static_cast<long long>(*host.runStartFrame()) : -1;
     std::string unsaved;
     if (const auto saved = SaveRun(dataDir, recorder.Finish(), unsaved))
         watch = closed ? std::filesystem::path() : *saved;
@@ -242,21 +290,38 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 
 }  // namespace
 
-int RunWindow(const Options& o) {
+int RunWindow(const Options& given) {
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
-    // since a scene's state is the process's.
-    // The window stays open through them all.
+    // since a scene's state is the process's. Every fresh game is a new world unless --seed
+    // named one. The window stays open through them all.
+    const bool play = given.replay.empty() && given.screenshot.empty() && given.benchFrames == 0;
+    const auto fresh = [&] {
+        Options o = given;
+        if (play) {
+            ChooseWorld(o);
+            if (!o.seedGiven)
+                std::printf("coil: seed %llu (--seed %llu opens this world again)\n", o.seed, o.seed);
+        }
+        return o;
+    };
     std::unique_ptr<SdlWindow> window;
     std::filesystem::path watch;
+    long long watchFrom = -1;
     bool closed = false;
-    int code = RunSession(o, window, watch, closed);
-    while (code == 0 && !closed && !watch.empty()) {
-        Options replay = o;
-        replay.replay = watch.string();
-        watch.clear();
-        code = RunSession(replay, window, watch, closed);
-        if (code == 4) code = 0;  // said in its line; the player goes on playing
-        if (code == 0 && !closed) code = RunSession(o, window, watch, closed);
+    int code = RunSession(fresh(), window, watch, watchFrom, closed);
+    // A replay or a tool named on the command line ends the program; Watch goes back to playing.
+    while (code == 0 && !closed && play) {
+        if (!watch.empty()) {
+            Options replay = given;
+            replay.replay = watch.string();
+            replay.watchFrom = watchFrom;
+            watch.clear();
+            code = RunSession(replay, window, watch, watchFrom, closed);
+            if (code == 4) code = 0;  // said in its line; the player goes on playing
+            if (code != 0 || closed) break;
+        }
+        // Also when the run could not be saved for watching: said, and play goes on.
+        code = RunSession(fresh(), window, watch, watchFrom, closed);
     }
     return code;
 }

@@ -291,21 +291,42 @@ async function crossBuildRuns(browser, url) {
     const runs = fs.existsSync(path.join(dir, "desktop", "replays"))
       ? fs.readdirSync(path.join(dir, "desktop", "replays")).filter((n) => n.startsWith("run-")).sort() : [];
     const desktopRun = runs.length > 0 ? fs.readFileSync(path.join(dir, "desktop", "replays", runs[runs.length - 1])) : null;
-    context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
-    const log = [];
-    const opened = await open(context, url, log);
-    const started = opened.ready && desktopRun !== null && recorded.status === 0 &&
-      (await opened.page.evaluate((b) => {
-        Module.FS.writeFile("/tmp/desktop.coilrun", new Uint8Array(b));
-        return Module.coilPlayRun("/tmp/desktop.coilrun");
-      }, Array.from(desktopRun)));
-    // The page says how the run ended on its console, as the desktop build does on its terminal.
-    const said = () => log.some((l) => /ended on the recorded checksum|left the record|cannot play/.test(l));
-    for (let i = 0; started && i < 600 && !said(); i++) await sleep(100);
-    const ended = started && log.some((l) => /ended on the recorded checksum/.test(l));
-    check(ended, "a run recorded on desktop plays to its checksum on the page",
-      `${desktopRun ? desktopRun.length : 0} bytes; ${log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page"}`);
-    await context.close();
+    // Watched at 1x and at 4x, each must keep the pace chosen; the page prints how well it did.
+    for (const speed of [1, 4]) {
+      context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+      const log = [];
+      const opened = await open(context, `${url}?watch-speed=${speed}`, log);
+      const started = opened.ready && desktopRun !== null && recorded.status === 0 &&
+        (await opened.page.evaluate((b) => {
+          Module.FS.writeFile("/tmp/desktop.coilrun", new Uint8Array(b));
+          return Module.coilPlayRun("/tmp/desktop.coilrun");
+        }, Array.from(desktopRun)));
+      // The page says how the run ended on its console, as the desktop build does on its terminal.
+      const said = () => log.some((l) => /ended on the recorded checksum|left the record|cannot play/.test(l));
+      for (let i = 0; started && i < 600 && !said(); i++) await sleep(100);
+      const line = log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page";
+      const ended = started && log.some((l) => /ended on the recorded checksum/.test(l));
+      check(ended, `a run recorded on desktop plays to its checksum on the page at ${speed}x`,
+        `${desktopRun ? desktopRun.length : 0} bytes; ${line}`);
+      const pace = /watched at \dx: ([\d.]+) s of the run in ([\d.]+) s \(([\d.]+) of the speed chosen\)/.exec(line);
+      if (pace) console.log(`watch speed on the page at ${speed}x: ${pace[1]} s of the run in ${pace[2]} s, ${pace[3]} of the speed chosen`);
+      if (speed === 4 && ended) {
+        // Watching again, a tap on the world leaves it for a fresh game, in a new world.
+        const before = await state(opened.page);
+        await opened.page.evaluate(() => Module.coilPlayRun("/tmp/desktop.coilrun"));
+        const watching = await waitFor(opened.page, () => { const w = Module.coilState().watch; return w && !w.skipping; },
+          "watching", 20000);
+        if (watching) {
+          await opened.page.screenshot({ path: path.join(outDir, "watch.png") });
+          await opened.page.touchscreen.tap(195, 400);
+        }
+        const left = watching && (await waitFor(opened.page, () => !Module.coilState().watch, "leaving", 5000));
+        const after = await state(opened.page);
+        check(left && after.seed !== before.seed, "a tap leaves Watch for a fresh game in a new world",
+          `seeds ${before.seed} then ${after.seed}; ${log.filter((l) => /replay/.test(l)).slice(-1)[0] || ""}`);
+      }
+      await context.close();
+    }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -14,6 +14,7 @@
 
 #include "app/HostDriver.h"
 #include "app/ReplayRun.h"
+#include "app/ReplayWatch.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
@@ -145,8 +146,8 @@ void WebApp::Tick(double nowMs) {
     }
     if (options_.benchFrames > 0)
         Bench();
-    else if (player_)
-        PlayWatched();
+    else if (watch_)
+        PlayWatched(nowMs);
     else
         Play(nowMs);
     storage_.FlushIfChanged();
@@ -165,7 +166,13 @@ void WebApp::Start() {
     // Web Audio starts with the first tap; a page without it plays silent, with one line.
     audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
-    if (!OpenSession(options_, folder)) return;
+    Options play = options_;
+    if (options_.benchFrames == 0) {
+        ChooseWorld(play);
+        if (!play.seedGiven)
+            std::printf("coil: seed %llu (?seed=%llu opens this world again)\n", play.seed, play.seed);
+    }
+    if (!OpenSession(play, folder)) return;
     const glm::ivec2 drawable = window_.DrawableSize();
     coil_show_status("");
     std::printf("coil: playing in the browser, %dx%d pixels, %d job worker%s, settings %s\n", drawable.x,
@@ -183,6 +190,7 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
         Fail(e.what());
         return false;
     }
+    seed_ = options.seed;
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
     engine.audio = &audio_;
@@ -207,7 +215,7 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
 void WebApp::CloseSession() {
     // Everything that points at the engine goes before it.
     recorder_.reset();
-    player_.reset();
+    watch_.reset();
     pilot_.reset();
     host_.reset();
     session_.reset();
@@ -228,9 +236,16 @@ std::string WebApp::SaveRun() {
     return saved->string();
 }
 
-bool WebApp::PlayRun(const std::string& path) {
+void WebApp::OpenFreshGame() {
+    Options play = options_;
+    ChooseWorld(play);
+    if (!play.seedGiven)
+        std::printf("coil: seed %llu (?seed=%llu opens this world again)\n", play.seed, play.seed);
+    OpenSession(play, options_.dataDir.empty() ? kDataFolder : options_.dataDir);
+}
+
+bool WebApp::PlayRun(const std::string& path, long long from) {
     if (!session_) return false;
-    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     CloseSession();
     Options replay = options_;
     replay.replay = path;
@@ -242,36 +257,55 @@ bool WebApp::PlayRun(const std::string& path) {
         if (!Failed()) {
             CloseSession();
             watching_.reset();
-            OpenSession(options_, folder);
+            OpenFreshGame();
         }
         return false;
     }
-    player_ = std::make_unique<ReplayPlayer>(watching_->replay);
+    std::optional<uint32_t> start;
+    if (from >= 0) start = static_cast<uint32_t>(from);
+    watch_ = std::make_unique<ReplayWatch>(session_->engine(), watching_->replay, start);
+    watch_->SetSpeed(options_.watchSpeed);
     return true;
 }
 
 void WebApp::Watch() {
     session_->engine().hostRequest.clear();
+    const std::optional<uint64_t> from = host_->runStartFrame();
     const std::string saved = SaveRun();
-    if (!saved.empty()) PlayRun(saved);
+    if (!saved.empty()) PlayRun(saved, from ? static_cast<long long>(*from) : -1);
 }
 
-void WebApp::PlayWatched() {
+void WebApp::PlayWatched(double nowMs) {
     WindowEvents ev;
-    window_.PollEvents(ev);  // taps belong to the record, not to the watcher
-    const PlayResult result = PlayFrame(session_->engine(), *player_);
-    if (result == PlayResult::Ran) {
-        host_->BuildFrame(list_, false);
+    window_.PollEvents(ev);
+    Engine& engine = session_->engine();
+    const PictureFit fit = PictureFit::Of(Vec2(window_.DrawableSize()), engine.screenSize);
+    watch_->Handle(ev, fit);
+    const double dtMs = lastMs_ < 0 ? 0.0 : std::clamp(nowMs - lastMs_, 0.0, 250.0);
+    lastMs_ = nowMs;
+    const PlayResult result = watch_->Advance(dtMs / 1000.0);
+    audio_.SetMuted(watch_->skipping());
+    if (result == PlayResult::Ran && !watch_->left()) {
+        watch_->BuildFrame(list_, fit);
         if (window_.ContextLost()) return;
         const glm::ivec2 drawable = window_.DrawableSize();
         window_.Renderer().Render(list_, drawable.x, drawable.y);
         return;
     }
-    if (result == PlayResult::Ended)
-        std::printf("coil replay: %u fixed steps, ended on the recorded checksum\n", player_->frame());
+    if (result != PlayResult::Diverged) {
+        const double real = watch_->shownRealSeconds();
+        std::printf(
+            "coil replay: %s at fixed step %u of %u (seed %llu); watched at %dx: %.1f s of the run in %.1f s "
+            "(%.2f of the speed chosen)\n",
+            result == PlayResult::Ended ? "ended on the recorded checksum" : "left", watch_->frame(),
+            watch_->frames(), static_cast<unsigned long long>(watching_->replay.start.seed), watch_->speed(),
+            watch_->shownGameSeconds(), real,
+            real > 0 ? watch_->shownGameSeconds() / real / watch_->speed() : 0.0);
+    }
     CloseSession();
     watching_.reset();
-    OpenSession(options_, options_.dataDir.empty() ? kDataFolder : options_.dataDir);
+    audio_.SetMuted(false);
+    OpenFreshGame();
 }
 
 void WebApp::ApplySettings(const SettingsValues& v) {
@@ -375,6 +409,25 @@ std::string WebApp::StateJson() const {
                   static_cast<unsigned long long>(HostDriver::PositionChecksum(engine)));
     state["checksum"] = checksum;
     state["steps"] = host_->steps();
+    state["seed"] = seed_;
+    if (watch_) {
+        const float toPageCss = window_.CssSize().x / static_cast<float>(window_.DrawableSize().x);
+        const PictureFit fit = PictureFit::Of(Vec2(window_.DrawableSize()), engine.screenSize);
+        json speeds = json::array();
+        for (int i = 0; i < static_cast<int>(std::size(ReplayWatch::kSpeeds)); ++i) {
+            const ReplayWatch::Box b = watch_->SpeedBox(i, fit.window);
+            const Vec2 at = b.center * fit.stripScale * toPageCss;
+            speeds.push_back(
+                {{"speed", ReplayWatch::kSpeeds[i]}, {"x", at.x}, {"y", window_.CssSize().y - at.y}});
+        }
+        state["watch"] = {{"frame", watch_->frame()},
+                          {"frames", watch_->frames()},
+                          {"speed", watch_->speed()},
+                          {"skipping", watch_->skipping()},
+                          {"shownGameSeconds", watch_->shownGameSeconds()},
+                          {"shownRealSeconds", watch_->shownRealSeconds()},
+                          {"speedButtons", speeds}};
+    }
     const SettingsScreen& settingsScreen = host_->settingsScreen();
     const PauseControl& pause = host_->pause();
     const float uiScale = host_->ui().scale;

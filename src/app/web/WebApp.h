@@ -17,7 +17,7 @@ namespace coil {
 
 class Autopilot;
 class HostDriver;
-class ReplayPlayer;
+class ReplayWatch;
 class RunRecorder;
 struct ReplaySetup;
 class Session;
@@ -59,8 +59,9 @@ class WebApp {
     // The run so far, saved among the kept runs (and offered as a download); its path, or
     // empty with one line said. Page scripts reach both through WebMain's exports.
     std::string SaveRun();
-    // Plays a run file back, then a fresh game follows; false (with one line) when it cannot.
-    bool PlayRun(const std::string& path);
+    // Plays a run file back from its start tap (or from the recorded frame `from`), then a
+    // fresh game follows; false (with one line) when it cannot.
+    bool PlayRun(const std::string& path, long long from = -1);
 
   private:
     void Start();
@@ -71,7 +72,9 @@ class WebApp {
     // The end screen's Watch: saves the run, offers it as a download and plays it back;
     // a fresh game follows.
     void Watch();
-    void PlayWatched();
+    void PlayWatched(double nowMs);
+    // A fresh game after watching: a new world unless the address named a seed.
+    void OpenFreshGame();
     void Bench();
     void Draw();
     void FitUi();
@@ -87,9 +90,10 @@ class WebApp {
     std::unique_ptr<HostDriver> host_;
     std::unique_ptr<RunRecorder> recorder_;
     std::unique_ptr<ReplaySetup> watching_;
-    std::unique_ptr<ReplayPlayer> player_;
+    std::unique_ptr<ReplayWatch> watch_;
     std::unique_ptr<Autopilot> pilot_;
     DrawList list_;
+    unsigned long long seed_ = 0;  // the world in play or watched
     int frameCap_ = 60;
     double lastMs_ = -1.0;
     double frameStartMs_ = 0.0;  // bench: when the engine's frame began
