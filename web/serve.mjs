@@ -38,6 +38,7 @@ const types = {
   ".data": "application/octet-stream",
   ".json": "application/json",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Parses the command line; throws an Error whose message is the one line to print.
@@ -75,7 +76,7 @@ export function parseArgs(argv) {
 }
 
 // Built files that the build also keeps precompressed, best encoding first.
-const compressible = new Set([".wasm", ".js", ".data", ".html", ".json"]);
+const compressible = new Set([".wasm", ".js", ".data", ".html", ".json", ".webmanifest"]);
 const encodings = { br: ".br", gzip: ".gz" };
 
 // The encodings a client takes (RFC 9110 Accept-Encoding; q=0 refuses), best first.
