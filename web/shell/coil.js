@@ -43,6 +43,7 @@
     printErr: function (text) { console.warn(text); },
     setStatus: function (text) { if (text) show(text.replace(/\(\d+\/\d+\)/, "")); },
     onAbort: function (what) { show("Coil stopped: " + what); },
+    onRuntimeInitialized: function () { Module.coilRuntimeAt = performance.now(); },
   };
   window.addEventListener("error", function (e) {
     if (e && e.message) show("Coil stopped: " + e.message);
@@ -169,6 +170,15 @@
     if (document.visibilityState !== "visible") keepAwake(false);
   });
 
+  // The code and the data download alongside the loader rather than after it.
+  for (var file of [variant + ".wasm", variant + ".data"]) {
+    var hint = document.createElement("link");
+    hint.rel = "preload";
+    hint.as = "fetch";
+    hint.crossOrigin = "anonymous";
+    hint.href = file;
+    document.head.appendChild(hint);
+  }
   var script = document.createElement("script");
   script.src = variant + ".js";
   script.onerror = function () { show("Coil could not load " + script.src); };
