@@ -64,16 +64,17 @@
     root.requestFullscreen({ navigationUI: "hide" }).catch(function () {});
   }
   // One page of history stands between the game and the page before it: a back gesture lands
-  // on it, and pauses a run; a second one, from the pause screen, leaves.
+  // on it, and pauses a run (or closes the settings); a second one, from the pause screen, leaves.
   function guard() {
     if (!history.state || history.state.coil !== "guard") history.pushState({ coil: "guard" }, "");
   }
   function pressBack() {
     for (var type of ["keydown", "keyup"])
-      window.dispatchEvent(new KeyboardEvent(type, { key: "GoBack", code: "Escape", bubbles: true }));
+      window.dispatchEvent(new KeyboardEvent(type, { key: "Escape", code: "Escape", bubbles: true }));
   }
   window.addEventListener("popstate", function () {
-    if (inRun(state())) {
+    var s = state();
+    if (inRun(s) || s.settingsOpen) {
       pressBack();
       guard();
     } else {

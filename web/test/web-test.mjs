@@ -276,6 +276,10 @@ async function crossBuildRuns(browser, url) {
     const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "300 bench frames", 240000));
     const saved = done ? await page.evaluate(() => Module.coilSaveRun()) : "";
     const bytes = saved ? await page.evaluate((p) => Array.from(Module.FS.readFile(p)), saved) : [];
+    const offered = saved ? await page.evaluate(() => document.getElementById("coil-run-download")?.download) : "";
+    const named = /^coil-run-(\d{4})-(\d\d)-(\d\d)-\d{4}-(\d+)m(\d\d)s\.coilrun$/.exec(offered || "");
+    check(named && Number(named[1]) >= 2024 && Number(named[4]) * 60 + Number(named[5]) > 0,
+      "a saved run's name says when and how long it was", offered || "no link offered");
     await context.close();
     const pageRun = path.join(dir, "page.coilrun");
     fs.writeFileSync(pageRun, Buffer.from(bytes));
@@ -456,15 +460,23 @@ async function backGesture(browser, url) {
     await page.goto(url);
     await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
     const steered = await startAndSteer(page);
+    // A tutorial stage on screen takes the back press for itself: tapped away first.
+    let before = await state(page);
+    for (let i = 0; i < 10 && before.alive && pointOn(before, "MonoTutorial"); i++) {
+      await tap(page, pointOn(before, "MonoTutorial"));
+      await sleep(300);
+      before = await state(page);
+    }
     await page.mouse.click(5, 200);  // a tap puts the page's own history step in place
-    const before = await state(page);
+    await sleep(300);  // and is the game's before the back press comes
     await page.goBack({ timeout: 2000 }).catch(() => null);
     const paused = await waitFor(page, () => Module.coilState().paused, "", 2000);
     const stayed = page.url() === url;
     await page.goBack({ timeout: 5000 }).catch(() => null);
     await sleep(300);
     check(steered >= 0 && before.alive && paused && stayed && page.url() === "about:blank",
-      "the back gesture pauses a run and a second one leaves", `paused ${paused}, then at ${page.url()}`);
+      "the back gesture pauses a run and a second one leaves",
+      `${before.alive ? "in a run" : "no run"}, paused ${paused}, then at ${page.url()}`);
   } finally {
     await context.close();
   }
