@@ -451,9 +451,22 @@ async function updatePickedUp(browser) {
   }
 }
 
-// The back gesture pauses a run; a second back, from the pause screen, leaves the page.
+// The back gesture pauses a run; a second back, from the pause screen, leaves the page. The
+// first tap made the page full screen, which the pause keeps, and the screen was kept awake
+// in the run and let go at the pause.
 async function backGesture(browser, url) {
   const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    if (!navigator.wakeLock) return;
+    window.coilWakeLocks = 0;
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = async (type) => {
+      const lock = await request(type);
+      window.coilWakeLocks++;
+      lock.addEventListener("release", () => window.coilWakeLocks--);
+      return lock;
+    };
+  });
   try {
     const page = await context.newPage();
     await page.goto("about:blank");
@@ -469,9 +482,15 @@ async function backGesture(browser, url) {
     }
     await page.mouse.click(5, 200);  // a tap puts the page's own history step in place
     await sleep(300);  // and is the game's before the back press comes
+    await sleep(500);
+    const awake = await page.evaluate(() => window.coilWakeLocks);
     await page.goBack({ timeout: 2000 }).catch(() => null);
     const paused = await waitFor(page, () => Module.coilState().paused, "", 2000);
     const stayed = page.url() === url;
+    await sleep(700);
+    const paused_ = await page.evaluate(() => [document.fullscreenElement !== null, window.coilWakeLocks]);
+    check(awake === 1 && paused_[0] && paused_[1] === 0, "full screen from the first tap, kept at the pause; awake in the run only",
+      `full screen ${paused_[0]}, wake locks ${awake} in the run, ${paused_[1]} paused`);
     await page.goBack({ timeout: 5000 }).catch(() => null);
     await sleep(300);
     check(steered >= 0 && before.alive && paused && stayed && page.url() === "about:blank",
