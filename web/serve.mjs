@@ -202,9 +202,10 @@ export function createHandler({ root, isolate = true, log = (line) => console.er
       let chosen = found;
       response.setHeader("Vary", "Accept-Encoding");
       const type = types[path.extname(found.file)];
-      if (compressible.has(path.extname(found.file)) && !urlPath.endsWith("/")) {
+      if (compressible.has(path.extname(found.file))) {
+        const named = urlPath.endsWith("/") ? urlPath + "index.html" : urlPath;
         for (const encoding of acceptedEncodings(request.headers["accept-encoding"])) {
-          const packed = await openInside(realRoot, urlPath + encodings[encoding]);
+          const packed = await openInside(realRoot, named + encodings[encoding]);
           if (packed.handle) {
             chosen = packed;
             response.setHeader("Content-Encoding", encoding);
@@ -215,6 +216,10 @@ export function createHandler({ root, isolate = true, log = (line) => console.er
       }
       const { handle, stat } = chosen;
       // Closing waits for a read in flight, so the descriptor is never reused under one.
+      if (response.destroyed || response.closed) {
+        await handle.close().catch(() => {});
+        return;
+      }
       response.once("close", () => handle.close().catch(() => {}));
       const relative = path.relative(realRoot, chosen.file).split(path.sep).map(encodeURIComponent).join("/");
       const sender = send(request, "/" + relative, {

@@ -319,6 +319,7 @@ describe("precompressed files", { timeout: 30000 }, () => {
     fs.writeFileSync(path.join(folders.root, "game.wasm"), wasm);
     fs.writeFileSync(path.join(folders.root, "game.wasm.br"), zlib.brotliCompressSync(wasm));
     fs.writeFileSync(path.join(folders.root, "game.wasm.gz"), zlib.gzipSync(wasm));
+    fs.writeFileSync(path.join(folders.root, "index.html.gz"), zlib.gzipSync(fs.readFileSync(path.join(folders.root, "index.html"))));
     // A compressed twin that leads outside is not used; the plain file is.
     fs.writeFileSync(path.join(folders.top, "outside", "evil.br"), secret);
     fs.writeFileSync(path.join(folders.root, "only.js"), "export {};");
@@ -349,6 +350,10 @@ describe("precompressed files", { timeout: 30000 }, () => {
       const body = encoding === "br" ? zlib.brotliDecompressSync(r.body) : encoding === "gzip" ? zlib.gunzipSync(r.body) : r.body;
       assert.ok(body.equals(wasm), accept);
     }
+    const page = await getBytes(port, "/", { "Accept-Encoding": "gzip" });
+    assert.equal(page.headers["content-encoding"], "gzip");
+    assert.equal(page.headers["content-type"], "text/html; charset=utf-8");
+    assert.match(zlib.gunzipSync(page.body).toString(), /<title>coil/);
     const r = await getBytes(port, "/only.js", { "Accept-Encoding": "br" });
     assert.equal(r.headers["content-encoding"], undefined);
     assert.equal(r.body.toString(), "export {};");

@@ -3,8 +3,10 @@
 // and checks from the page's own state that the snake turned; then checks that progress
 // survives a reload, that the settings screen saves what is tapped on it, that a damaged
 // settings file is kept aside, that mouse and keys steer,
-// that the canvas follows rotation, that threaded and single-threaded builds play the same
-// match bit for bit, and reports the page's median frame time next to the desktop build's.
+// that the canvas follows rotation, that the page installs and plays offline in both builds, takes
+// up a new build, pauses on the back gesture and plays run files handed to it, that threaded and
+// single-threaded builds play the same match bit for bit, and reports the first load on a slow
+// phone link and the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -427,6 +429,11 @@ async function updatePickedUp(browser) {
   try {
     const { page, ready } = await open(context, served.url, []);
     if (ready) await offlineReady(page);
+    // Something in the page's IndexedDB, which an update must leave alone.
+    await page.evaluate(async () => {
+      Module.FS.writeFile("/coil-data/kept-by-update.txt", "kept");
+      await new Promise((resolve) => Module.FS.syncfs(false, resolve));
+    });
     fs.appendFileSync(path.join(copy, "coil.js"), "\nwindow.coilBuildMark = 2;\n");
     execFileSync(process.execPath, [path.join(repo, "web", "build-page.mjs"), copy], { stdio: "ignore" });
     const mark = () => page.evaluate(() => window.coilBuildMark || 1);
@@ -443,7 +450,11 @@ async function updatePickedUp(browser) {
     await page.reload();
     await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
     const second = await mark();
-    check(second === 2, "a new build is picked up online", `build ${first} on the load that found it, then ${second}`);
+    const kept = await page.evaluate(() => {
+      try { return Module.FS.readFile("/coil-data/kept-by-update.txt", { encoding: "utf8" }); } catch { return "gone"; }
+    });
+    check(second === 2 && kept === "kept", "a new build is picked up online, IndexedDB untouched",
+      `build ${first} on the load that found it, then ${second}; the stored file ${kept}`);
   } finally {
     await context.close();
     served.server.kill();
