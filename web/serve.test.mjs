@@ -265,7 +265,8 @@ describe("links swapped in during requests", { timeout: 60000 }, () => {
   });
 
   test("no outside byte is served and the server stays up", async () => {
-    const inside = "inside bytes ".repeat(8);
+    // As long as the outside file, so that a leak cannot show as a cut response instead.
+    const inside = "i".repeat(secret.length);
     const outside = path.join(folders.top, "outside");
     fs.writeFileSync(path.join(outside, "flip.js"), secret);
     fs.mkdirSync(path.join(folders.root, "real-dir"));
@@ -286,12 +287,13 @@ describe("links swapped in during requests", { timeout: 60000 }, () => {
         swap("plain-flip.js", "link-flip.js");
         swap("real-dir", "link-dir");
         flips++;
-        await new Promise((resolve) => setImmediate(resolve));
+        // Every other turn of the event loop, so requests get through between flips too.
+        await new Promise((resolve) => setImmediate(flips % 2 ? resolve : () => setImmediate(resolve)));
       }
     })();
     const counts = { 200: 0, 404: 0 };
     try {
-      for (let round = 0; round < 250; round++) {
+      for (let round = 0; round < 625; round++) {
         const answers = await Promise.all(
           ["/plain-flip.js", "/real-dir/flip.js", "/plain-flip.js", "/real-dir/flip.js"].map((url) => get(port, url)));
         for (const r of answers) {
