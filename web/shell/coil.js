@@ -162,8 +162,9 @@
     if (!registered) {
       registered = true;
       registerWorker();
-      waitingRuns.splice(0).forEach(watch);
     }
+    // A run handed over while the game was starting (or starting again) is watched now.
+    waitingRuns.splice(0).forEach(watch);
     keepAwake(inRun(s) && document.visibilityState === "visible");
     if (watchButton) watchButton.style.display = s.alive ? "none" : "block";
   }, 500);
