@@ -484,7 +484,7 @@ async function backGesture(browser, url) {
     await page.goto(url);
     await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
     const steered = await startAndSteer(page);
-    // A tutorial stage on screen takes the back press for itself: tapped away first.
+    // A tutorial stage on screen is tapped away first, so that the back press meets the run.
     let before = await state(page);
     for (let i = 0; i < 10 && before.alive && pointOn(before, "MonoTutorial"); i++) {
       await tap(page, pointOn(before, "MonoTutorial"));
