@@ -5,15 +5,25 @@
 //                      [--cert cert.pem --key key.pem]   (https: threads on other devices)
 //                      [--no-isolation]   (as a plain server would: the page then runs without threads)
 // --port 0 picks a free port. The URL goes to stdout as "serving http://HOST:PORT/".
-// Nothing outside the root is served, through symbolic links neither; a request that fails
-// gets its status and the server goes on.
+// Nothing outside the root is served, through symbolic links neither, even ones swapped in
+// while a request runs; a request that fails gets its status and the server goes on. A file
+// with a .br or .gz beside it goes out in that encoding to a client that takes it.
 import fs from "node:fs";
 import http from "node:http";
 import https from "node:https";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import send from "send";
+
+// Run before `npm ci`, a bare import would end in a module-not-found stack.
+let send;
+try {
+  ({ default: send } = await import("send"));
+} catch (error) {
+  if (error.code !== "ERR_MODULE_NOT_FOUND") throw error;
+  console.error("serve: its npm packages are missing: run `npm ci` in web/ first (or scripts/web --deps-only)");
+  process.exit(1);
+}
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const usage =
@@ -28,6 +38,7 @@ const types = {
   ".data": "application/octet-stream",
   ".json": "application/json",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Parses the command line; throws an Error whose message is the one line to print.
@@ -64,13 +75,46 @@ export function parseArgs(argv) {
   return options;
 }
 
+// Built files that the build also keeps precompressed, best encoding first.
+const compressible = new Set([".wasm", ".js", ".data", ".html", ".json", ".webmanifest"]);
+const encodings = { br: ".br", gzip: ".gz" };
+
+// The encodings a client takes (RFC 9110 Accept-Encoding; q=0 refuses), best first.
+export function acceptedEncodings(header) {
+  const taken = new Map();
+  for (const item of String(header || "").split(",")) {
+    const [name, ...params] = item.trim().toLowerCase().split(";");
+    const q = params.map((p) => /^\s*q=([0-9.]+)\s*$/.exec(p)).find(Boolean);
+    taken.set(name.trim(), q ? Number(q[1]) : 1);
+  }
+  const wanted = (name) => (taken.has(name) ? taken.get(name) > 0 : taken.has("*") && taken.get("*") > 0);
+  return Object.keys(encodings).filter(wanted);
+}
+
 function inside(root, file) {
   return file === root || file.startsWith(root + path.sep);
 }
 
-// Request path -> the real file under root, or an HTTP status. A link whose target lies outside
-// the root counts as missing, so the answer tells nothing about what is out there.
-async function resolveInside(root, urlPath) {
+const openFlags = fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0) | (fs.constants.O_NONBLOCK || 0);
+const missing = ["ENOENT", "ENOTDIR", "ENAMETOOLONG", "ELOOP", "EISDIR", "ENXIO"];
+
+// Where an open descriptor really leads. Linux names it under /proc; elsewhere the name is
+// resolved again and must still be the very file that was opened.
+async function descriptorPath(handle, name, stat) {
+  try {
+    return await fs.promises.readlink(`/proc/self/fd/${handle.fd}`);
+  } catch {
+    const real = await fs.promises.realpath(name);
+    const again = await fs.promises.stat(real);
+    return again.dev === stat.dev && again.ino === stat.ino ? real : null;
+  }
+}
+
+// Request path -> an open handle on a plain file under root, or an HTTP status. The file is
+// opened once and everything after (the checks, the bytes sent) goes through that descriptor,
+// so no link or rename swapped in meanwhile can bring an outside file in. A link whose target
+// lies outside the root counts as missing, so the answer tells nothing about what is out there.
+async function openInside(root, urlPath) {
   let decoded;
   try {
     decoded = decodeURIComponent(urlPath);
@@ -82,21 +126,25 @@ async function resolveInside(root, urlPath) {
   // Resolving against "/" first leaves no ".." that could climb above the root.
   const wanted = path.join(root, path.posix.normalize("/" + decoded));
   if (!inside(root, wanted)) return { status: 403 };
-  let real;
+  let handle;
   try {
-    real = await fs.promises.realpath(wanted);
+    // Links inside the root are followed by name first; the open itself follows none at the last
+    // step, and never blocks on a FIFO.
+    const real = await fs.promises.realpath(wanted);
+    if (!inside(root, real)) return { status: 404 };
+    handle = await fs.promises.open(real, openFlags);
+    const stat = await handle.stat();
+    // Only plain files: reading a FIFO or a device would hold the request forever.
+    const where = stat.isFile() ? await descriptorPath(handle, real, stat) : null;
+    if (!where || !inside(root, where)) {
+      await handle.close();
+      return { status: 404 };
+    }
+    return { handle, stat, file: real };
   } catch (error) {
-    return { status: ["ENOENT", "ENOTDIR", "ENAMETOOLONG", "ELOOP"].includes(error.code) ? 404 : 500, error };
+    if (handle) await handle.close().catch(() => {});
+    return { status: missing.includes(error.code) ? 404 : 500, error };
   }
-  if (!inside(root, real)) return { status: 404 };
-  // Only plain files: reading a FIFO or a device would hold the request (and a file-system
-  // thread) forever.
-  try {
-    if (!(await fs.promises.stat(real)).isFile()) return { status: 404 };
-  } catch (error) {
-    return { status: error.code === "ENOENT" ? 404 : 500, error };
-  }
-  return { file: real };
 }
 
 function plain(response, status, headers) {
@@ -146,21 +194,59 @@ export function createHandler({ root, isolate = true, log = (line) => console.er
         fail(response, 400);
         return;
       }
-      const found = await resolveInside(realRoot, urlPath);
-      if (!found.file) {
+      const found = await openInside(realRoot, urlPath);
+      if (!found.handle) {
         fail(response, found.status, found.error);
         return;
       }
-      // `send` gets the real path, so no link is followed between the check above and the read.
-      const relative = path.relative(realRoot, found.file).split(path.sep).map(encodeURIComponent).join("/");
-      send(request, "/" + relative, {
+      let chosen = found;
+      response.setHeader("Vary", "Accept-Encoding");
+      const type = types[path.extname(found.file)];
+      if (compressible.has(path.extname(found.file))) {
+        const named = urlPath.endsWith("/") ? urlPath + "index.html" : urlPath;
+        for (const encoding of acceptedEncodings(request.headers["accept-encoding"])) {
+          const packed = await openInside(realRoot, named + encodings[encoding]);
+          if (packed.handle) {
+            chosen = packed;
+            response.setHeader("Content-Encoding", encoding);
+            break;
+          }
+        }
+        if (chosen !== found) await found.handle.close();
+      }
+      const { handle, stat } = chosen;
+      // Closing waits for a read in flight, so the descriptor is never reused under one.
+      if (response.destroyed || response.closed) {
+        await handle.close().catch(() => {});
+        return;
+      }
+      response.once("close", () => handle.close().catch(() => {}));
+      const relative = path.relative(realRoot, chosen.file).split(path.sep).map(encodeURIComponent).join("/");
+      const sender = send(request, "/" + relative, {
         root: realRoot,
         index: false,
         dotfiles: "ignore",
         cacheControl: false,
-      })
-        .on("headers", (res, file) => {
-          const type = types[path.extname(file)];
+      });
+      // `send` keeps ranges and conditional requests; the bytes come from the descriptor opened
+      // above, never from the name again.
+      sender.sendFile = function (name) {
+        this.emit("file", name, stat);
+        this.send(name, stat);
+      };
+      sender.stream = function (name, options) {
+        const stream = fs.createReadStream(null, { ...options, fd: handle, autoClose: false });
+        this.emit("stream", stream);
+        stream.pipe(response);
+        response.once("close", () => stream.destroy());
+        stream.on("error", (error) => {
+          stream.destroy();
+          this.onStatError(error);
+        });
+        stream.on("end", () => this.emit("end"));
+      };
+      sender
+        .on("headers", (res) => {
           if (type) res.setHeader("Content-Type", type);
         })
         .on("directory", () => fail(response, 404))

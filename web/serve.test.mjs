@@ -1,8 +1,8 @@
 // The page server against hostile requests, on 127.0.0.1 only: every probe gets its status,
 // nothing outside the served folder comes back, and the server answers the next request.
-// Bounded: a few dozen requests, each with a 5 s limit.   node --test web/serve.test.mjs
+// Bounded: a few thousand requests, each with a 5 s limit.   node --test web/serve.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import net from "node:net";
@@ -10,6 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import { createPageServer, parseArgs } from "./serve.mjs";
 
 const serveScript = path.join(path.dirname(fileURLToPath(import.meta.url)), "serve.mjs");
@@ -51,6 +52,20 @@ function get(port, rawPath, method = "GET") {
     request.on("timeout", () => request.destroy(new Error(`no answer to ${rawPath} in 5 s`)));
     request.on("error", reject);
     request.end();
+  });
+}
+
+// One GET with extra headers; the body as bytes, undecoded.
+function getBytes(port, rawPath, headers) {
+  return new Promise((resolve, reject) => {
+    const request = http.get({ host: "127.0.0.1", port, path: rawPath, headers, timeout: 5000 }, (response) => {
+      const chunks = [];
+      response.on("data", (c) => chunks.push(c));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+      response.on("error", reject);
+    });
+    request.on("timeout", () => request.destroy(new Error(`no answer to ${rawPath} in 5 s`)));
+    request.on("error", reject);
   });
 }
 
@@ -195,7 +210,7 @@ describe("a file that vanishes mid-request", { timeout: 30000 }, () => {
     fs.rmSync(folders.top, { recursive: true, force: true });
   });
 
-  test("gone between the look-up and the read: 404, and the server goes on", async () => {
+  test("gone between the open and the read: the opened file is sent whole, and the server goes on", async () => {
     const file = path.join(folders.root, "gone.js");
     fs.writeFileSync(file, "export {};");
     fs.createReadStream = (...args) => {
@@ -204,11 +219,13 @@ describe("a file that vanishes mid-request", { timeout: 30000 }, () => {
     };
     try {
       const r = await get(port, "/gone.js");
-      assert.equal(r.status, 404);
+      assert.equal(r.status, 200);
+      assert.equal(r.body, "export {};");
       assert.equal(r.headers["cross-origin-embedder-policy"], "require-corp");
     } finally {
       fs.createReadStream = realCreateReadStream;
     }
+    assert.equal((await get(port, "/gone.js")).status, 404);
     assert.equal((await get(port, "/")).status, 200);
   });
 
@@ -228,6 +245,134 @@ describe("a file that vanishes mid-request", { timeout: 30000 }, () => {
     assert.ok(logged.some((line) => line.includes("EIO")), logged.join("\n"));
     assert.equal((await get(port, "/")).status, 200);
   });
+});
+
+// A file that flips between a plain file and a link out (and its folder between a folder and a
+// link out) while requests run: every answer is the inside bytes or a 404.
+describe("links swapped in during requests", { timeout: 60000 }, () => {
+  let folders;
+  let server;
+  let port;
+  before(async () => {
+    folders = makeFolders();
+    server = createPageServer({ root: folders.root, log: () => {} });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    port = server.address().port;
+  });
+  after(async () => {
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(folders.top, { recursive: true, force: true });
+  });
+
+  test("no outside byte is served and the server stays up", async () => {
+    // As long as the outside file, so that a leak cannot show as a cut response instead.
+    const inside = "i".repeat(secret.length);
+    const outside = path.join(folders.top, "outside");
+    fs.writeFileSync(path.join(outside, "flip.js"), secret);
+    fs.mkdirSync(path.join(folders.root, "real-dir"));
+    fs.writeFileSync(path.join(folders.root, "real-dir", "flip.js"), inside);
+    fs.writeFileSync(path.join(folders.root, "plain-flip.js"), inside);
+    fs.symlinkSync(path.join(outside, "flip.js"), path.join(folders.root, "link-flip.js"));
+    fs.symlinkSync(outside, path.join(folders.root, "link-dir"));
+    // rename() swaps atomically, so at every instant the name is one or the other.
+    let flipping = true;
+    let flips = 0;
+    const flipper = (async () => {
+      const swap = (a, b) => {
+        fs.renameSync(path.join(folders.root, a), path.join(folders.root, "tmp"));
+        fs.renameSync(path.join(folders.root, b), path.join(folders.root, a));
+        fs.renameSync(path.join(folders.root, "tmp"), path.join(folders.root, b));
+      };
+      while (flipping) {
+        swap("plain-flip.js", "link-flip.js");
+        swap("real-dir", "link-dir");
+        flips++;
+        // Every other turn of the event loop, so requests get through between flips too.
+        await new Promise((resolve) => setImmediate(flips % 2 ? resolve : () => setImmediate(resolve)));
+      }
+    })();
+    const counts = { 200: 0, 404: 0 };
+    try {
+      for (let round = 0; round < 625; round++) {
+        const answers = await Promise.all(
+          ["/plain-flip.js", "/real-dir/flip.js", "/plain-flip.js", "/real-dir/flip.js"].map((url) => get(port, url)));
+        for (const r of answers) {
+          assert.ok(!r.body.includes("secret"), "an outside file was served");
+          assert.ok(r.status === 404 || (r.status === 200 && r.body === inside), `${r.status} ${r.body}`);
+          counts[r.status]++;
+        }
+      }
+    } finally {
+      flipping = false;
+      await flipper;
+    }
+    assert.ok(flips > 100 && counts[200] > 0, `${flips} flips, ${JSON.stringify(counts)}`);
+    assert.equal((await get(port, "/")).status, 200);
+  });
+});
+
+describe("precompressed files", { timeout: 30000 }, () => {
+  let folders;
+  let server;
+  let port;
+  const wasm = Buffer.alloc(4096, 1);
+  before(async () => {
+    folders = makeFolders();
+    fs.writeFileSync(path.join(folders.root, "game.wasm"), wasm);
+    fs.writeFileSync(path.join(folders.root, "game.wasm.br"), zlib.brotliCompressSync(wasm));
+    fs.writeFileSync(path.join(folders.root, "game.wasm.gz"), zlib.gzipSync(wasm));
+    fs.writeFileSync(path.join(folders.root, "index.html.gz"), zlib.gzipSync(fs.readFileSync(path.join(folders.root, "index.html"))));
+    // A compressed twin that leads outside is not used; the plain file is.
+    fs.writeFileSync(path.join(folders.top, "outside", "evil.br"), secret);
+    fs.writeFileSync(path.join(folders.root, "only.js"), "export {};");
+    fs.symlinkSync(path.join(folders.top, "outside", "evil.br"), path.join(folders.root, "only.js.br"));
+    server = createPageServer({ root: folders.root, log: () => {} });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    port = server.address().port;
+  });
+  after(async () => {
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(folders.top, { recursive: true, force: true });
+  });
+
+  test("the best encoding the client takes, with its type and Vary", async () => {
+    for (const [accept, encoding] of [
+      ["gzip, deflate, br", "br"],
+      ["gzip", "gzip"],
+      ["br;q=0, gzip;q=0.5", "gzip"],
+      ["*", "br"],
+      ["identity", undefined],
+      [undefined, undefined],
+    ]) {
+      const r = await getBytes(port, "/game.wasm", accept ? { "Accept-Encoding": accept } : {});
+      assert.equal(r.status, 200, accept);
+      assert.equal(r.headers["content-encoding"], encoding, accept);
+      assert.equal(r.headers["content-type"], "application/wasm", accept);
+      assert.equal(r.headers.vary, "Accept-Encoding", accept);
+      const body = encoding === "br" ? zlib.brotliDecompressSync(r.body) : encoding === "gzip" ? zlib.gunzipSync(r.body) : r.body;
+      assert.ok(body.equals(wasm), accept);
+    }
+    const page = await getBytes(port, "/", { "Accept-Encoding": "gzip" });
+    assert.equal(page.headers["content-encoding"], "gzip");
+    assert.equal(page.headers["content-type"], "text/html; charset=utf-8");
+    assert.match(zlib.gunzipSync(page.body).toString(), /<title>coil/);
+    const r = await getBytes(port, "/only.js", { "Accept-Encoding": "br" });
+    assert.equal(r.headers["content-encoding"], undefined);
+    assert.equal(r.body.toString(), "export {};");
+  });
+});
+
+test("run before npm ci, the server says what to run in one line", async () => {
+  const bare = fs.mkdtempSync(path.join(os.tmpdir(), "coil-serve-bare-"));
+  try {
+    fs.copyFileSync(serveScript, path.join(bare, "serve.mjs"));
+    const run = spawnSync(process.execPath, [path.join(bare, "serve.mjs")], { encoding: "utf8", timeout: 10000 });
+    assert.equal(run.status, 1);
+    assert.equal(run.stderr.trim().split("\n").length, 1, run.stderr);
+    assert.match(run.stderr, /npm ci/);
+  } finally {
+    fs.rmSync(bare, { recursive: true, force: true });
+  }
 });
 
 test("the command line: flags, and refusals as one line with exit code 2", async () => {

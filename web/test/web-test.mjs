@@ -3,8 +3,10 @@
 // and checks from the page's own state that the snake turned; then checks that progress
 // survives a reload, that the settings screen saves what is tapped on it, that a damaged
 // settings file is kept aside, that mouse and keys steer,
-// that the canvas follows rotation, that threaded and single-threaded builds play the same
-// match bit for bit, and reports the page's median frame time next to the desktop build's.
+// that the canvas follows rotation, that the page installs and plays offline in both builds, takes
+// up a new build, pauses on the back gesture and plays run files handed to it, that threaded and
+// single-threaded builds play the same match bit for bit, and reports the first load on a slow
+// phone link and the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -276,6 +278,10 @@ async function crossBuildRuns(browser, url) {
     const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "300 bench frames", 240000));
     const saved = done ? await page.evaluate(() => Module.coilSaveRun()) : "";
     const bytes = saved ? await page.evaluate((p) => Array.from(Module.FS.readFile(p)), saved) : [];
+    const offered = saved ? await page.evaluate(() => document.getElementById("coil-run-download")?.download) : "";
+    const named = /^coil-run-(\d{4})-(\d\d)-(\d\d)-\d{4}-(\d+)m(\d\d)s\.coilrun$/.exec(offered || "");
+    check(named && Number(named[1]) >= 2024 && Number(named[4]) * 60 + Number(named[5]) > 0,
+      "a saved run's name says when and how long it was", offered || "no link offered");
     await context.close();
     const pageRun = path.join(dir, "page.coilrun");
     fs.writeFileSync(pageRun, Buffer.from(bytes));
@@ -327,6 +333,34 @@ async function crossBuildRuns(browser, url) {
       }
       await context.close();
     }
+    context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+    const log = [];
+    const opened = await open(context, url, log);
+    // A run file picked with "Watch a run" is refused as `coil --replay` refuses it, when cut short.
+    if (opened.ready && desktopRun !== null) {
+      await opened.page.setInputFiles("#run-file",
+        { name: "cut.coilrun", mimeType: "application/octet-stream", buffer: desktopRun.subarray(0, 40) });
+      for (let i = 0; i < 30 && !log.some((l) => /cannot play/.test(l)); i++) await sleep(100);
+      const visible = await opened.page.isVisible("#watch-run");
+      check(visible && log.some((l) => /cannot play/.test(l)) && (await state(opened.page)).ready,
+        "\"Watch a run\" refuses a run file cut short", log.filter((l) => /cannot|replay/.test(l)).slice(-1)[0] || "no word");
+    }
+    // Dropped on the page, as from a phone's files or a desktop's folder.
+    log.length = 0;
+    const started = opened.ready && desktopRun !== null && recorded.status === 0 &&
+      (await opened.page.evaluate((b) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(b)], "desktop.coilrun"));
+        document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        return true;
+      }, Array.from(desktopRun)));
+    // The page says how the run ended on its console, as the desktop build does on its terminal.
+    const said = () => log.some((l) => /ended on the recorded checksum|left the record|cannot play/.test(l));
+    for (let i = 0; started && i < 600 && !said(); i++) await sleep(100);
+    const ended = started && log.some((l) => /ended on the recorded checksum/.test(l));
+    check(ended, "a run recorded on desktop, dropped on the page, plays to its checksum",
+      `${desktopRun ? desktopRun.length : 0} bytes; ${log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page"}`);
+    await context.close();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -478,6 +512,231 @@ async function soundAtTheOutput(browser, url) {
     "effects start and end at zero at the page's output", figure);
 }
 
+// Clicks what is up (a tutorial stage, the start control) until a snake runs, then holds arrow
+// keys: the most it turned, in degrees, or -1 when no run started.
+async function startAndSteer(page) {
+  for (let i = 0; i < 8 && !(await state(page)).alive; i++) {
+    const now = await state(page);
+    const target = pointOn(now, "MonoTutorial") || pointOn(now, "TapStart");
+    if (target) await page.mouse.click(target.x, target.y);
+    await waitFor(page, () => Module.coilState().alive, "", 1500);
+  }
+  if (!(await state(page)).alive) return -1;
+  const before = (await state(page)).heading;
+  let best = 0;
+  for (const key of ["ArrowLeft", "ArrowRight"]) {
+    await page.keyboard.down(key);
+    await sleep(500);
+    await page.keyboard.up(key);
+    const now = await state(page);
+    if (now.alive) best = Math.max(best, turnBetween(before, now.heading));
+  }
+  return best;
+}
+
+// Waits until the page's service worker has its build stored and controls the page.
+async function offlineReady(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
+    return registration.active.scriptURL.split("/").pop();
+  });
+}
+
+// Installable as Chromium judges it: the manifest parses, its icons load at their sizes, and
+// Chromium lists no installability error.
+async function installability(url, launchOptions) {
+  // Chromium installs no app from an incognito profile, which every new context is.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "coil-web-profile-"));
+  const context = await chromium.launchPersistentContext(profile, { ...launchOptions, ...phone });
+  const { page, ready } = await open(context, url, []);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send("Page.getAppManifest");
+  const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+  check(ready && manifest.errors.length === 0 && parsed.display === "fullscreen" && parsed.short_name === "Coil",
+    "the manifest parses", manifest.errors.map((e) => e.message).join("; ") || `${manifest.url.split("/").pop()}`);
+  const icons = await page.evaluate(async (list) => {
+    const out = [];
+    for (const icon of list) {
+      const response = await fetch(new URL(icon.src, document.baseURI));
+      const bitmap = await createImageBitmap(await response.blob());
+      out.push({ src: icon.src, ok: response.ok && `${bitmap.width}x${bitmap.height}` === icon.sizes });
+    }
+    for (const link of document.querySelectorAll("link[rel~=icon], link[rel=apple-touch-icon]")) {
+      const response = await fetch(link.href);
+      out.push({ src: link.getAttribute("href"), ok: response.ok && response.headers.get("content-type") === "image/png" });
+    }
+    return out;
+  }, parsed.icons || []);
+  const bad = icons.filter((i) => !i.ok).map((i) => i.src);
+  check(icons.length >= 5 && bad.length === 0 && (parsed.icons || []).some((i) => i.purpose === "maskable"),
+    "its icons load, a maskable one among them", bad.length ? `failed: ${bad.join(", ")}` : `${icons.length} icons`);
+  await offlineReady(page);
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  check(installabilityErrors.length === 0, "Chromium finds the page installable",
+    installabilityErrors.map((e) => e.errorId).join(", ") || "no installability errors");
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Load once online, go offline, reload: the game starts from the service worker and a run
+// steers, with the build it had online (threads stay where the headers gave them).
+async function offlineRun(browser, url, expected) {
+  const context = await browser.newContext(phone);
+  try {
+    const { page, ready } = await open(context, url, []);
+    const worker = ready ? await offlineReady(page) : "";
+    await context.setOffline(true);
+    await page.reload();
+    const back = await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game offline", 30000);
+    const seen = back ? await page.evaluate(() => [Module.coilVariant, window.crossOriginIsolated]) : [];
+    const turned = back ? await startAndSteer(page) : -1;
+    check(back && seen[0] === expected && turned > 20, `offline, a reload plays on ${expected}`,
+      `${worker}; ${seen.join(", ")}; turned ${turned.toFixed(1)} degrees`);
+  } finally {
+    await context.close();
+  }
+}
+
+// A rebuilt page (here: a copy whose loader changed, its service worker made again) replaces the
+// stored one: the load that finds it runs on the old, the one after is the new build.
+async function updatePickedUp(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "coil-web-update-"));
+  const dist = path.join(repo, "build-web", "dist");
+  for (const name of fs.readdirSync(dist)) if (!/\.(br|gz)$/.test(name)) fs.cpSync(path.join(dist, name), path.join(copy, name), { recursive: true });
+  const served = await startServer(["--root", copy]);
+  const context = await browser.newContext(phone);
+  try {
+    const { page, ready } = await open(context, served.url, []);
+    if (ready) await offlineReady(page);
+    // Something in the page's IndexedDB, which an update must leave alone.
+    await page.evaluate(async () => {
+      Module.FS.writeFile("/coil-data/kept-by-update.txt", "kept");
+      await new Promise((resolve) => Module.FS.syncfs(false, resolve));
+    });
+    fs.appendFileSync(path.join(copy, "coil.js"), "\nwindow.coilBuildMark = 2;\n");
+    execFileSync(process.execPath, [path.join(repo, "web", "build-page.mjs"), copy], { stdio: "ignore" });
+    const mark = () => page.evaluate(() => window.coilBuildMark || 1);
+    await page.reload();
+    await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
+    const first = await mark();
+    // The new worker takes over once it has the whole new build.
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      for (let i = 0; i < 100 && (registration.installing || registration.waiting); i++)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    });
+    await page.reload();
+    await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
+    const second = await mark();
+    const kept = await page.evaluate(() => {
+      try { return Module.FS.readFile("/coil-data/kept-by-update.txt", { encoding: "utf8" }); } catch { return "gone"; }
+    });
+    check(second === 2 && kept === "kept", "a new build is picked up online, IndexedDB untouched",
+      `build ${first} on the load that found it, then ${second}; the stored file ${kept}`);
+  } finally {
+    await context.close();
+    served.server.kill();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// The back gesture pauses a run; a second back, from the pause screen, leaves the page. The
+// first tap made the page full screen, which the pause keeps, and the screen was kept awake
+// in the run and let go at the pause.
+async function backGesture(browser, url) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    if (!navigator.wakeLock) return;
+    window.coilWakeLocks = 0;
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = async (type) => {
+      const lock = await request(type);
+      window.coilWakeLocks++;
+      lock.addEventListener("release", () => window.coilWakeLocks--);
+      return lock;
+    };
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto("about:blank");
+    await page.goto(url);
+    await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 30000);
+    const steered = await startAndSteer(page);
+    // A tutorial stage on screen is tapped away first, so that the back press meets the run.
+    let before = await state(page);
+    for (let i = 0; i < 10 && before.alive && pointOn(before, "MonoTutorial"); i++) {
+      await tap(page, pointOn(before, "MonoTutorial"));
+      await sleep(300);
+      before = await state(page);
+    }
+    await page.mouse.click(5, 200);  // a tap puts the page's own history step in place
+    await sleep(300);  // and is the game's before the back press comes
+    await sleep(500);
+    const awake = await page.evaluate(() => window.coilWakeLocks);
+    await page.goBack({ timeout: 2000 }).catch(() => null);
+    const paused = await waitFor(page, () => Module.coilState().paused, "", 2000);
+    const stayed = page.url() === url;
+    await sleep(700);
+    const paused_ = await page.evaluate(() => [document.fullscreenElement !== null, window.coilWakeLocks]);
+    check(awake === 1 && paused_[0] && paused_[1] === 0, "full screen from the first tap, kept at the pause; awake in the run only",
+      `full screen ${paused_[0]}, wake locks ${awake} in the run, ${paused_[1]} paused`);
+    await page.goBack({ timeout: 5000 }).catch(() => null);
+    await sleep(300);
+    check(steered >= 0 && before.alive && paused && stayed && page.url() === "about:blank",
+      "the back gesture pauses a run and a second one leaves",
+      `${before.alive ? "in a run" : "no run"}, paused ${paused}, then at ${page.url()}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// First load of the single-threaded build on a slow phone link (1.6 Mbit/s, 150 ms round trip,
+// 4x slower CPU): bytes on the wire up to the start screen's first frame, and the time to it,
+// then the same reload from the service worker.
+async function slowLink(browser, url) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const look = () => {
+      if (window.Module && Module.coilState && Module.coilState().ready) window.coilFirstFrame = performance.now();
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.setCacheDisabled", { cacheDisabled: false });
+    await cdp.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    let bytes = 0;
+    const files = [];
+    cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; files.push(e.encodedDataLength); });
+    await page.goto(`${url}?threads=0`);
+    const first = await waitFor(page, () => window.coilFirstFrame !== undefined, "the first frame on a slow link", 60000);
+    const firstMs = await page.evaluate(() => window.coilFirstFrame);
+    const runtimeMs = await page.evaluate(() => Module.coilRuntimeAt);
+    const firstBytes = bytes;
+    check(first && firstBytes <= 400 * 1024, "first load of the single-threaded build is at most 400 KB",
+      `${(firstBytes / 1024).toFixed(0)} KB in ${files.length} responses`);
+    const worker = first ? await offlineReady(page) : "";
+    await page.reload();
+    const again = await waitFor(page, () => window.coilFirstFrame !== undefined, "the first frame from the service worker", 60000);
+    const againMs = await page.evaluate(() => window.coilFirstFrame);
+    const againRuntimeMs = await page.evaluate(() => Module.coilRuntimeAt);
+    console.log(`slow link (1.6 Mbit/s, 150 ms, CPU 4x): first load ${(firstBytes / 1024).toFixed(0)} KB, ` +
+      `first frame at ${(firstMs / 1000).toFixed(2)} s (goal 3 s; code compiled and data in at ` +
+      `${(runtimeMs / 1000).toFixed(2)} s); reload from ${worker || "the service worker"}: first frame at ` +
+      `${again ? (againMs / 1000).toFixed(2) : "-"} s (goal 1 s; compiled at ${(againRuntimeMs / 1000).toFixed(2)} s)`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   if (!fs.existsSync(path.join(repo, "build-web", "dist", "coil-mt.js"))) {
@@ -488,7 +747,8 @@ async function main() {
   const args = ["--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: chromiumPath, args, headless: true });
+  const launchOptions = { executablePath: chromiumPath, args, headless: true };
+  const browser = await chromium.launch(launchOptions);
   try {
     // One context is one phone: its IndexedDB lasts across the reloads below.
     const context = await browser.newContext(phone);
@@ -664,6 +924,14 @@ async function main() {
     } finally {
       plain.server.kill();
     }
+
+    // The page as a phone gets it: installable, offline in both builds, updated, the back gesture.
+    await installability(url, launchOptions);
+    await offlineRun(browser, url, "coil-mt");
+    await offlineRun(browser, `${url}?threads=0`, "coil-st");
+    await updatePickedUp(browser);
+    await backGesture(browser, url);
+    await slowLink(browser, url);
 
     // The default match, seeded, 600 frames: threaded and single-threaded builds.
     const benchStart = Date.now();

@@ -58,8 +58,9 @@ double Median(std::vector<double> v) {
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell measures
 // them from CSS env(safe-area-inset-*); zeros where the page gives none.
 // clang-format off
-// A link under the canvas that saves the watched run as a file.
-EM_JS(void, coil_offer_run, (const char* bytes, int size), {
+// A link under the canvas that saves the watched run as a file, named for when it was saved
+// and how long it ran: coil-run-2026-12-31-1725-2m14s.coilrun.
+EM_JS(void, coil_offer_run, (const char* bytes, int size, double seconds), {
     const data = HEAPU8.slice(bytes, bytes + size);
     const url = URL.createObjectURL(new Blob([data], {type: "application/octet-stream"}));
     let link = document.getElementById("coil-run-download");
@@ -73,7 +74,12 @@ EM_JS(void, coil_offer_run, (const char* bytes, int size), {
         URL.revokeObjectURL(link.href);
     }
     link.href = url;
-    link.download = "coil-run.coilrun";
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    const length = Math.max(0, Math.round(seconds));
+    link.download = "coil-run-" + now.getFullYear() + "-" + two(now.getMonth() + 1) + "-" + two(now.getDate()) +
+                    "-" + two(now.getHours()) + two(now.getMinutes()) + "-" + Math.floor(length / 60) + "m" +
+                    two(length % 60) + "s.coilrun";
 });
 
 EM_JS(void, coil_safe_insets, (float* out), {
@@ -231,7 +237,7 @@ std::string WebApp::SaveRun() {
         std::fprintf(stderr, "coil: the run cannot be saved: %s\n", why.c_str());
         return {};
     }
-    coil_offer_run(bytes.data(), static_cast<int>(bytes.size()));
+    coil_offer_run(bytes.data(), static_cast<int>(bytes.size()), session_ ? session_->engine().time().time : 0.0);
     storage_.FlushIfChanged();
     return saved->string();
 }
