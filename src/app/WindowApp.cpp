@@ -17,6 +17,8 @@
 #include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/audio/OpenAlAudio.h"
+#include "platform/log/CrashReport.h"
+#include "platform/log/StopSignal.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
 #include "platform/ui/UiLayout.h"
@@ -69,7 +71,7 @@ int PlayInWindow(SdlWindow& window, HostDriver& host, ReplaySetup& setup, bool& 
     DrawList list;
     ReplayPlayer player(setup.replay);
     WindowEvents ev;
-    while (window.PollEvents(ev)) {
+    while (stop::Requested() == 0 && window.PollEvents(ev)) {
         const PlayResult result = PlayFrame(host.engine(), player);
         if (result == PlayResult::Diverged) return 4;
         if (result == PlayResult::Ended) {
@@ -211,11 +213,15 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         return 0;
     }
 
-    host.beforeFrame = [&] { killer.BeforeFrame(engine); };
+    host.beforeFrame = [&] {
+        killer.BeforeFrame(engine);
+        if (o.crashAt >= 0.0f && engine.time().time >= o.crashAt) crash::CrashForTesting();
+    };
     RunRecorder recorder(engine, StartOf(o, session));
     WindowEvents ev;
     auto previous = Clock::now();
-    while (window.PollEvents(ev)) {
+    // A stop signal ends play as closing the window does: the run's replay is saved.
+    while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
             host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
@@ -243,6 +249,11 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 }  // namespace
 
 int RunWindow(const Options& o) {
+    // A game started from a menu has no terminal: a crash is told in a box.
+    crash::SetNotifier([](const char* logPath) {
+        const std::string text = std::string("Coil has crashed. The report is in ") + logPath;
+        ShowErrorBox("Coil", text.c_str());
+    });
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
     // since a scene's state is the process's.
     // The window stays open through them all.

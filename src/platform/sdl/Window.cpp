@@ -58,6 +58,10 @@ SdlWindow::~SdlWindow() {
     Destroy();
 }
 
+void ShowErrorBox(const char* title, const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
 bool SdlWindow::DisplayAvailable(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = "no display: set DISPLAY or use --headless (SDL: " + SdlError() + ")";
