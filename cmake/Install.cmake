@@ -27,7 +27,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The dependencies are read from what the executable links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The GL driver is loaded at run time, so no link names it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# Loaded at run time, so no link names them: the GL driver, and what the crash message box
+# draws with (zenity under Wayland, the core X fonts under X11).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, zenity | xfonts-base")
 set(CPACK_STRIP_FILES OFF)  # symbols make the crash report's stack readable
 include(CPack)

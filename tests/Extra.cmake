@@ -15,3 +15,15 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   # The longest test, so it starts first.
   set_tests_properties(Packaging.BuildsAsASubproject PROPERTIES LABELS packaging TIMEOUT 1500 COST 1000)
 endif()
+
+# The desktop entry and the AppStream metainfo, through Debian's validators where they are.
+find_program(COIL_DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(COIL_APPSTREAMCLI appstreamcli)
+if(COIL_DESKTOP_FILE_VALIDATE AND COIL_APPSTREAMCLI)
+  add_test(NAME Packaging.DesktopEntryAndMetainfoValidate
+    COMMAND sh -c "\"$0\" \"$2\" && \"$1\" validate --no-net \"$3\""
+            ${COIL_DESKTOP_FILE_VALIDATE} ${COIL_APPSTREAMCLI}
+            ${PROJECT_SOURCE_DIR}/packaging/org.coilgame.Coil.desktop
+            ${PROJECT_SOURCE_DIR}/packaging/org.coilgame.Coil.metainfo.xml)
+  set_tests_properties(Packaging.DesktopEntryAndMetainfoValidate PROPERTIES LABELS packaging)
+endif()

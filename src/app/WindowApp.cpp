@@ -252,7 +252,9 @@ int RunWindow(const Options& o) {
     // A game started from a menu has no terminal: a crash is told in a box.
     crash::SetNotifier([](const char* logPath) {
         const std::string text = std::string("Coil has crashed. The report is in ") + logPath;
-        ShowErrorBox("Coil", text.c_str());
+        std::string why;
+        if (!ShowErrorBox("Coil", text.c_str(), why))
+            std::fprintf(stderr, "coil: no message box: %s\n", why.c_str());
     });
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
     // since a scene's state is the process's.

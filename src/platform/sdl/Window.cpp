@@ -58,8 +58,10 @@ SdlWindow::~SdlWindow() {
     Destroy();
 }
 
-void ShowErrorBox(const char* title, const char* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+bool ShowErrorBox(const char* title, const char* text, std::string& why) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0) return true;
+    why = SDL_GetError();
+    return false;
 }
 
 bool SdlWindow::DisplayAvailable(std::string& why) {

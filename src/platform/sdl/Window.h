@@ -30,7 +30,7 @@ struct WindowOptions {
 };
 
 // A message box over everything, for what the player must see; waits for its button.
-void ShowErrorBox(const char* title, const char* text);
+bool ShowErrorBox(const char* title, const char* text, std::string& why);
 
 class SdlWindow {
   public:
