@@ -251,7 +251,9 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 int RunWindow(const Options& o) {
     // A game started from a menu has no terminal: a crash is told in a box.
     crash::SetNotifier([](const char* logPath) {
-        const std::string text = std::string("Coil has crashed. The report is in ") + logPath;
+        const std::string text = *logPath != '\0'
+                                     ? std::string("Coil has crashed. The report is in ") + logPath
+                                     : std::string("Coil has crashed.");
         std::string why;
         if (!ShowErrorBox("Coil", text.c_str(), why))
             std::fprintf(stderr, "coil: no message box: %s\n", why.c_str());

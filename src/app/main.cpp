@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
                                               : Settings::DefaultDataDir();
     LogFile log;
     std::string why;
-    const bool logged = log.Start(dataDir / "coil.log", LogHeader(argc, argv), why);
+    log.Start(dataDir / "coil.log", LogHeader(argc, argv), why);
     crash::Install(log.fd(), log.terminalErr(), log.path().string());
     stop::Install();
-    if (!logged) std::fprintf(stderr, "coil: %s\n", why.c_str());
+    if (!why.empty()) std::fprintf(stderr, "coil: %s\n", why.c_str());
     if (!options) {
         std::fprintf(stderr, "coil: %s (coil --help lists the options)\n", error.c_str());
         return 2;

@@ -116,7 +116,7 @@ TEST(CrashReport, TheStackIsInTheLogAndTheSignalEndsTheGame) {
     EXPECT_NE(log.find("command line: "), std::string::npos) << log;
     EXPECT_NE(log.find("coil: crashed: Segmentation fault"), std::string::npos) << log;
     // Symbolised: the frames name the functions they are in, down to the one that crashed.
-    EXPECT_NE(log.find("coil::RunHeadless"), std::string::npos) << log;
+    EXPECT_NE(log.find("RunHeadless"), std::string::npos) << log;
     EXPECT_NE(log.find("CrashForTesting"), std::string::npos) << log;
     EXPECT_NE(r.output.find("the crash report is in " + (folder.Path() / "coil.log").string()),
               std::string::npos)

@@ -1,6 +1,7 @@
 #include "platform/log/CrashReport.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,8 +111,9 @@ void SetNotifier(void (*notify)(const char*)) {
 }
 
 void CrashForTesting() {
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    // An unmapped address that is not null: the sanitizers' null check would end the process first.
+    volatile std::uintptr_t nowhere = 8;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
     std::abort();  // not reached
 }
 

@@ -77,20 +77,28 @@ bool LogFile::Start(const fs::path& file, const std::string& header, std::string
         for (int* fd : {&out[0], &out[1], &err[0], &err[1], &wake_[0], &wake_[1]}) CloseFd(*fd);
         return true;  // the file still takes crash reports
     }
+    pipes_[0] = out[0];
+    pipes_[1] = err[0];
     std::fflush(stdout);
     std::fflush(stderr);
-    const bool stdoutTerminal = ::isatty(1) != 0;
     terminal_[0] = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     terminal_[1] = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    try {
+        thread_ = std::make_unique<std::thread>([this] { Pump(); });
+    } catch (const std::system_error& e) {
+        why = std::string("cannot copy the terminal into the log: ") + e.what();
+        for (int* fd :
+             {&out[1], &err[1], &pipes_[0], &pipes_[1], &wake_[0], &wake_[1], &terminal_[0], &terminal_[1]})
+            CloseFd(*fd);
+        return true;  // the file still takes crash reports
+    }
+    const bool stdoutTerminal = ::isatty(1) != 0;
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::close(out[1]);
     ::close(err[1]);
-    pipes_[0] = out[0];
-    pipes_[1] = err[0];
     // A terminal shows lines as they come, as it did before stdout became a pipe.
     if (stdoutTerminal) std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    thread_ = std::make_unique<std::thread>([this] { Pump(); });
     return true;
 }
 
