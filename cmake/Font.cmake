@@ -9,12 +9,12 @@ if(NOT COIL_STB_INCLUDE_DIR)
   message(FATAL_ERROR "stb_truetype.h not found: install the Debian package libstb-dev")
 endif()
 
-set(COIL_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/CoilFontData.c)
+set(COIL_FONT_SOURCE ${PROJECT_BINARY_DIR}/generated/CoilFontData.c)
 add_custom_command(
   OUTPUT ${COIL_FONT_SOURCE}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${COIL_FONT_FILE} -DOUTPUT=${COIL_FONT_SOURCE} -DSYMBOL=coilFontData
-          -P ${CMAKE_SOURCE_DIR}/cmake/WindowExtra.cmake
-  DEPENDS ${COIL_FONT_FILE} ${CMAKE_SOURCE_DIR}/cmake/WindowExtra.cmake
+          -P ${PROJECT_SOURCE_DIR}/cmake/WindowExtra.cmake
+  DEPENDS ${COIL_FONT_FILE} ${PROJECT_SOURCE_DIR}/cmake/WindowExtra.cmake
   COMMENT "Embedding ${COIL_FONT_FILE}"
   VERBATIM)
 target_sources(coil_platform PRIVATE ${COIL_FONT_SOURCE})

@@ -30,7 +30,7 @@ endif()
 
 # One merged loader serves desktop core 3.3 and GLES 3.0; the renderer uses no extensions.
 # --reproducible keeps glad on the Khronos XML it ships (no network at build time).
-set(COIL_GLAD_DIR ${CMAKE_BINARY_DIR}/glad)
+set(COIL_GLAD_DIR ${PROJECT_BINARY_DIR}/glad)
 set(COIL_GLAD_OUTPUTS
   ${COIL_GLAD_DIR}/src/gl.c
   ${COIL_GLAD_DIR}/include/glad/gl.h

@@ -23,6 +23,8 @@
 #include "game/Autopilot.h"
 #include "match/Match.h"
 #include "match/Player.h"
+#include "platform/log/CrashReport.h"
+#include "platform/log/StopSignal.h"
 #include "platform/ui/Label.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
@@ -191,7 +193,9 @@ int RunHeadless(const Options& o) {
     const float dt = engine.time().fixedDeltaTime;
     long frame = 0;
     const long maxFrames = static_cast<long>(o.seconds / dt + 0.5f);
-    while (frame < maxFrames) {
+    // A stop signal ends the run as the time cap would: summary, replay and all.
+    while (frame < maxFrames && stop::Requested() == 0) {
+        if (o.crashAt >= 0.0f && engine.time().time >= o.crashAt) crash::CrashForTesting();
         host.Step();
         ++frame;
         watch.Observe(engine);

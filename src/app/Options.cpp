@@ -105,6 +105,9 @@ std::string Usage() {
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
            "  --open-settings        testing aid: start with the settings screen open (window and "
            "screenshot)\n"
+           "  --crash-at S           testing aid: the game crashes at S seconds of game time (headless and\n"
+           "                         window play), to try the crash report in coil.log\n"
+           "  --version              the version, and the commit it was built from\n"
            "  --help                 this text\n";
 }
 
@@ -125,6 +128,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         long long n = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--open-settings") {
@@ -211,6 +216,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             if (!ParseFloat(v, 0.0f, 1e7f, o.killPlayerAt)) {
                 error = "--kill-player-at: expected seconds from 0 to 10000000, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--crash-at") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseFloat(v, 0.0f, 1e7f, o.crashAt)) {
+                error = "--crash-at: expected seconds from 0 to 10000000, got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--size") {

@@ -8,6 +8,7 @@ namespace coil {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool soak = false;
     bool tutorial = false;
@@ -26,6 +27,7 @@ struct Options {
     int benchFrames = 0;
     int workers = 0;             // job worker threads; 0 = all cores
     float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
+    float crashAt = -1.0f;       // testing aid: the game crashes (SIGSEGV) at this game time; < 0 never
     bool openSettings = false;   // testing aid: start with the settings screen open
     bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
     bool sightPlayer = false;    // headless: the player that plays by what a phone's screen shows

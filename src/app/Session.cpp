@@ -2,14 +2,19 @@
 
 #include <cstdlib>
 
+#include "platform/content/AssetFolder.h"
 #include "platform/jobs/JobSystem.h"
 
 namespace coil {
 
 std::filesystem::path Session::DefaultDataFile() {
-    if (const char* env = std::getenv("COIL_ASSET_DIR"); env != nullptr && *env != '\0')
-        return std::filesystem::path(env) / "game.json";
+#ifdef COIL_ASSET_DIR
+    // The browser build's files sit at a fixed place of its own file system.
     return std::filesystem::path(COIL_ASSET_DIR) / "game.json";
+#else
+    const char* env = std::getenv("COIL_ASSET_DIR");
+    return FindAssetFolder("coil", "game.json", env != nullptr ? env : "") / "game.json";
+#endif
 }
 
 Session::Session(const Options& options, const std::filesystem::path& dataDir) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/Version.h"
 #include "hud/DeathScreen.h"
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
@@ -346,6 +347,9 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.8f}, 1.0f, 0.0f, false});
     list.AddRect({l.panel.center, l.panel.size, {0.09f, 0.11f, 0.16f, 0.98f}, 1.0f, 36 * k, false});
     list.AddText({l.title, 60 * k, "Settings", kInk, TextAlign::Center});
+    // Which build this is, for a bug report: small, in the panel's top corner.
+    const Vec2 corner = l.panel.center + l.panel.size * 0.5f - Vec2(30, 34) * k;
+    list.AddText({corner, 24 * k, "Coil " + VersionText(), kDim, TextAlign::Right});
 
     const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Sound volume"};
     for (size_t i = 0; i < l.labels.size(); ++i)

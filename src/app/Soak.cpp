@@ -25,6 +25,7 @@
 #include "game/Autopilot.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
+#include "platform/log/StopSignal.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
@@ -434,7 +435,7 @@ int RunSoak(const Options& o) {
                 static_cast<double>(o.seconds), o.seed);
     std::fflush(stdout);
     long frame = 0;
-    while (frame < frames && failure.empty()) {
+    while (frame < frames && failure.empty() && stop::Requested() == 0) {
         const int retries = pilot.retries();
         host.Step();
         ++frame;

@@ -19,6 +19,8 @@
 #include "hud/WatchButton.h"
 #include "match/Player.h"
 #include "platform/audio/OpenAlAudio.h"
+#include "platform/log/CrashReport.h"
+#include "platform/log/StopSignal.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
 #include "platform/ui/UiLayout.h"
@@ -105,7 +107,7 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
     std::vector<double> frameMs;
     auto previous = Clock::now();
     PlayResult result = PlayResult::Ran;
-    while (window.PollEvents(ev)) {
+    while (stop::Requested() == 0 && window.PollEvents(ev)) {
         watch.Handle(ev, fit());
         const auto now = Clock::now();
         result = watch.Advance(std::chrono::duration<double>(now - previous).count());
@@ -258,11 +260,15 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         return 0;
     }
 
-    host.beforeFrame = [&] { killer.BeforeFrame(engine); };
+    host.beforeFrame = [&] {
+        killer.BeforeFrame(engine);
+        if (o.crashAt >= 0.0f && engine.time().time >= o.crashAt) crash::CrashForTesting();
+    };
     RunRecorder recorder(engine, StartOf(o, session));
     WindowEvents ev;
     auto previous = Clock::now();
-    while (window.PollEvents(ev)) {
+    // A stop signal ends play as closing the window does: the run's replay is saved.
+    while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
             host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
@@ -291,6 +297,15 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 }  // namespace
 
 int RunWindow(const Options& given) {
+    // A game started from a menu has no terminal: a crash is told in a box.
+    crash::SetNotifier([](const char* logPath) {
+        const std::string text = *logPath != '\0'
+                                     ? std::string("Coil has crashed. The report is in ") + logPath
+                                     : std::string("Coil has crashed.");
+        std::string why;
+        if (!ShowErrorBox("Coil", text.c_str(), why))
+            std::fprintf(stderr, "coil: no message box: %s\n", why.c_str());
+    });
     // Watch plays the run just ended, then a fresh game starts; each in a session of its own,
     // since a scene's state is the process's. Every fresh game is a new world unless --seed
     // named one. The window stays open through them all.
@@ -310,7 +325,7 @@ int RunWindow(const Options& given) {
     bool closed = false;
     int code = RunSession(fresh(), window, watch, watchFrom, closed);
     // A replay or a tool named on the command line ends the program; Watch goes back to playing.
-    while (code == 0 && !closed && play) {
+    while (code == 0 && !closed && play && stop::Requested() == 0) {
         if (!watch.empty()) {
             Options replay = given;
             replay.replay = watch.string();
@@ -318,7 +333,7 @@ int RunWindow(const Options& given) {
             watch.clear();
             code = RunSession(replay, window, watch, watchFrom, closed);
             if (code == 4) code = 0;  // said in its line; the player goes on playing
-            if (code != 0 || closed) break;
+            if (code != 0 || closed || stop::Requested() != 0) break;
         }
         // Also when the run could not be saved for watching: said, and play goes on.
         code = RunSession(fresh(), window, watch, watchFrom, closed);

@@ -58,6 +58,12 @@ SdlWindow::~SdlWindow() {
     Destroy();
 }
 
+bool ShowErrorBox(const char* title, const char* text, std::string& why) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0) return true;
+    why = SDL_GetError();
+    return false;
+}
+
 bool SdlWindow::DisplayAvailable(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = "no display: set DISPLAY or use --headless (SDL: " + SdlError() + ")";

@@ -29,6 +29,9 @@ struct WindowOptions {
     bool forceGles = false;  // skip desktop GL and ask for GLES 3.0 straight away
 };
 
+// A message box over everything, for what the player must see; waits for its button.
+bool ShowErrorBox(const char* title, const char* text, std::string& why);
+
 class SdlWindow {
   public:
     SdlWindow();

@@ -1,0 +1,10 @@
+# Crash reports: symbolised stacks through backward-cpp, reading symbols and lines with libdw.
+find_path(COIL_BACKWARD_INCLUDE_DIR backward.hpp)
+find_path(COIL_DW_INCLUDE_DIR elfutils/libdw.h)
+find_library(COIL_DW_LIBRARY dw)
+if(NOT COIL_BACKWARD_INCLUDE_DIR OR NOT COIL_DW_INCLUDE_DIR OR NOT COIL_DW_LIBRARY)
+  message(FATAL_ERROR "backward.hpp or libdw not found: install the Debian packages libbackward-cpp-dev and libdw-dev")
+endif()
+target_include_directories(coil_platform SYSTEM PRIVATE ${COIL_BACKWARD_INCLUDE_DIR} ${COIL_DW_INCLUDE_DIR})
+target_compile_definitions(coil_platform PRIVATE BACKWARD_HAS_DW=1)
+target_link_libraries(coil_platform PUBLIC ${COIL_DW_LIBRARY})
