@@ -98,6 +98,11 @@ def main():
             name = key.split("node_modules/")[-1]
             if key and not info.get("dev") and name not in listed_npm:
                 failures.append(f"no entry for the npm package {name} (web/package-lock.json)")
+    # What workbox-build bundled into the service workers of a browser build at hand.
+    for sw in sorted((source / "build-web" / "dist").glob("sw-*.js")):
+        for module in sorted(set(re.findall(r"workbox:([a-z-]+):", sw.read_text(errors="replace")))):
+            if f"workbox-{module}" not in listed_npm:
+                failures.append(f"no entry for workbox-{module}, bundled into {sw.name}")
     if failures:
         print("\n".join("check_notices: " + f for f in failures))
         return 1
