@@ -14,7 +14,7 @@ namespace {
 void BM_RecordStep(benchmark::State& state) {
     coil::ReplayStart start;
     start.screen = {720, 1280};
-    auto recorder = std::make_unique<coil::ReplayRecorder>(start, 25);
+    auto recorder = std::make_unique<coil::ReplayRecorder>(start);
     // Ten minutes at 50 steps a second.
     std::vector<coil::ReplayInput> inputs(30000);
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -32,7 +32,7 @@ void BM_RecordStep(benchmark::State& state) {
         if (recorder->frames() == inputs.size()) {
             state.PauseTiming();
             state.counters["bytes_per_10_min"] = static_cast<double>(recorder->Finish(0).size());
-            recorder = std::make_unique<coil::ReplayRecorder>(start, 25);
+            recorder = std::make_unique<coil::ReplayRecorder>(start);
             state.ResumeTiming();
         }
     }

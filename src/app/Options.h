@@ -2,6 +2,7 @@
 // The command line.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace coil {
@@ -31,6 +32,10 @@ struct Options {
     bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
     int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
     std::string replay;          // a recorded run to play back
+    // Set by the program, not the command line: settings kept in memory only, starting from
+    // these values (playback; headless runs without --data-dir).
+    bool settingsInMemory = false;
+    std::vector<std::pair<std::string, int>> seededSettings;
 };
 
 // Parses argv; on a bad flag returns nullopt and fills `error` with one line.

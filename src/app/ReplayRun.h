@@ -16,7 +16,7 @@
 namespace coil {
 
 constexpr int kKeptRuns = 20;
-constexpr uint32_t kCheckpointEvery = 25;
+constexpr uint32_t kCheckpointEvery = kReplayCheckpointEvery;
 
 // The start of a run played with these options in this session.
 ReplayStart StartOf(const Options& options, Session& session);
@@ -53,14 +53,14 @@ std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDi
 // Reads and checks a replay file; on failure one line in `error`.
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
 
-// Playback in any host: PrepareReplay (the file, a data folder of the run's settings, the
+// Playback in any host: PrepareReplay (the file, the run's settings seeded in memory, the
 // run's options), then a Session on setup.options and setup.dataDir, StartPlayback, and
 // PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
 // the int results are exit codes (0 to go on).
 struct ReplaySetup {
     ReplayFile replay;
     Options options;
-    std::filesystem::path dataDir;  // removed with the setup
+    std::filesystem::path dataDir;  // empty: the run's settings are kept in memory (options)
     ReplaySetup() = default;
     ReplaySetup(const ReplaySetup&) = delete;
     ReplaySetup& operator=(const ReplaySetup&) = delete;

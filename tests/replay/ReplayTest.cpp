@@ -79,7 +79,7 @@ TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
     ReplayStart start;
     start.seed = 77;
     start.screen = {720, 1280};
-    ReplayRecorder recorder(start, 10);
+    ReplayRecorder recorder(start);
     for (size_t i = 0; i < frames.size(); ++i) {
         recorder.Record(frames[i]);
         recorder.AfterFrame(1000 + i);

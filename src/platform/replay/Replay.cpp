@@ -263,14 +263,22 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     const uint32_t stepBytes = r.U32();
     if (!r.ok) return "damaged (the start is cut short)";
     const Vec2 s = out.start.screen;
-    if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 1 || s.y < 1 || s.x > 16384 || s.y > 16384)
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 1 || s.y < 1 || s.x > kMaxReplayScreen ||
+        s.y > kMaxReplayScreen)
         return "damaged (screen size out of range)";
     for (float v : {out.start.safe.left, out.start.safe.bottom, out.start.safe.right, out.start.safe.top})
-        if (!(v >= 0 && v <= 16384)) return "damaged (safe area out of range)";
+        if (!(v >= 0 && v <= kMaxReplayScreen)) return "damaged (safe area out of range)";
     if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f))
         return "damaged (fixed step out of range)";
-    if (out.checkpointEvery == 0 || out.frames > kMaxReplayFrames)
-        return "damaged (frame counts out of range)";
+    if (out.checkpointEvery != kReplayCheckpointEvery)
+        return "damaged (checkpoints every " + std::to_string(out.checkpointEvery) + " frames, not " +
+               std::to_string(kReplayCheckpointEvery) + ")";
+    if (out.frames > kMaxReplayFrames) return "damaged (frame counts out of range)";
+    // Each whole spacing of frames has a checkpoint of 8 bytes after it: the file's size bounds
+    // the frames it may claim.
+    if (static_cast<uint64_t>(out.frames / kReplayCheckpointEvery) * 8 > length)
+        return "damaged (" + std::to_string(out.frames) + " frames claimed in " + std::to_string(bytes.size()) +
+               " bytes)";
     if (!r.Need(stepBytes)) return "damaged (the inputs run past the end)";
     out.steps.assign(bytes.data() + kHeaderBytes + r.at, stepBytes);
     r.at += stepBytes;
@@ -299,9 +307,9 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     return {};
 }
 
-ReplayRecorder::ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery) {
+ReplayRecorder::ReplayRecorder(const ReplayStart& start) {
     file_.start = start;
-    file_.checkpointEvery = checkpointEvery == 0 ? 1 : checkpointEvery;
+    file_.checkpointEvery = kReplayCheckpointEvery;
 }
 
 void ReplayRecorder::Record(const ReplayInput& in) {

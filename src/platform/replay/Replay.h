@@ -43,7 +43,7 @@ struct ReplayStart {
 
 struct ReplayFile {
     ReplayStart start;
-    uint32_t checkpointEvery = 50;  // frames between checkpoints
+    uint32_t checkpointEvery = 25;  // frames between checkpoints: kReplayCheckpointEvery
     uint32_t frames = 0;
     int32_t bestLength = 0;             // the player's best length in the run
     std::string steps;                  // encoded inputs
@@ -57,6 +57,11 @@ constexpr float kAxisGrid = 1.0f / 256.0f;
 // Bounds for a file a user hands us: far beyond hours of play.
 constexpr std::size_t kMaxReplayBytes = 64u << 20;
 constexpr uint32_t kMaxReplayFrames = 50u * 3600u * 24u;
+// The one checkpoint spacing read or written: a file cannot stretch the frames between
+// checks, so it leaves the record within this many frames of where it departs from the game.
+constexpr uint32_t kReplayCheckpointEvery = 25;
+// The largest screen side (and safe-area inset) a file may ask for, as --size allows.
+constexpr float kMaxReplayScreen = 8192.0f;
 
 // Snaps each axis toward zero onto kAxisGrid: the result never leaves the unit disc.
 Vec2 SnapAxes(Vec2 axes);
@@ -68,7 +73,7 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& replay);
 
 class ReplayRecorder {
   public:
-    explicit ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery = 50);
+    explicit ReplayRecorder(const ReplayStart& start);
     // Before the frame runs; taps beyond kMaxTaps are not in the input.
     void Record(const ReplayInput& input);
     // Whether the frame just recorded ends on a checkpoint: then AfterFrame wants its checksum.

@@ -186,6 +186,7 @@ fs::path Settings::DefaultDataDir() {
 }
 
 void Settings::Load() {
+    if (file.empty()) return;  // kept in memory only
     const FolderLock lock(FolderOf(file));
     RemoveStaleTemps();
     std::string bytes;
@@ -264,7 +265,7 @@ void Settings::RemoveStaleTemps() const {
 }
 
 void Settings::Save() {
-    if (saveBlocked) return;
+    if (saveBlocked || file.empty()) return;
     std::error_code ec;
     fs::create_directories(FolderOf(file), ec);  // WriteAtomically reports a failure
     const FolderLock lock(FolderOf(file));

@@ -23,6 +23,7 @@ class Settings {
     // Returns 0 to let the step run, or an errno value the step then fails with.
     using SaveHook = std::function<int(SaveStep)>;
 
+    // An empty path keeps the values in memory only: nothing is read or written.
     explicit Settings(std::filesystem::path file, Log log = LogToStderr);
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
