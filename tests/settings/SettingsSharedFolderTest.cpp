@@ -91,7 +91,8 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
                 best[w].store(std::max(best[w].load(), mine));
                 if (settings.SaveFailed()) ::_exit(3);
             }
-            ::_exit(0);
+            // _exit skips the destructor, which would wait for a save another writer delayed.
+            ::_exit(settings.WaitForPendingSave(std::chrono::seconds(10)) ? 0 : 4);
         }
         writers.push_back(pid);
     }
@@ -120,7 +121,7 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
     ::munmap(shared, sizeof(std::atomic<int>) * kWriters);
 }
 
-TEST(SettingsSharedFolder, AWriterWaitsForTheLockAndGivesUpOnAStuckOne) {
+TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
     TestFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     const int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -131,15 +132,26 @@ TEST(SettingsSharedFolder, AWriterWaitsForTheLockAndGivesUpOnAStuckOne) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::flock(dir, LOCK_UN);
     });
+    // Exit 1: a change waited in the step; 2: the save was dropped.
     const auto waited = RunInChild(
         [&] {
-            Settings s = Open(file);
-            s.SetInt("reachedScore", 9);
-            return s.SaveFailed() ? 1 : 0;
+            Settings s(file);  // its lines go to the output
+            double worst = 0;
+            for (int score = 1; score <= 9; ++score) {
+                const auto t0 = std::chrono::steady_clock::now();
+                s.SetInt("reachedScore", score);
+                worst = std::max(worst, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - t0)
+                                            .count());
+            }
+            if (worst >= 20) return 1;
+            if (s.SaveFailed() || !s.WaitForPendingSave(std::chrono::seconds(10))) return 2;
+            return 0;
         },
         30);
     release.join();
     EXPECT_EQ(waited.exitCode, 0) << waited.Describe() << ": " << waited.output;
+    EXPECT_THAT(waited.output, HasSubstr("holds the lock on"));
     EXPECT_EQ(StoredScore(file), 9);
 
     ASSERT_EQ(::flock(dir, LOCK_EX), 0);  // and now never released
@@ -147,12 +159,13 @@ TEST(SettingsSharedFolder, AWriterWaitsForTheLockAndGivesUpOnAStuckOne) {
         [&] {
             Settings s(file);
             s.SetInt("reachedScore", 10);
-            return s.SaveFailed() ? 0 : 1;
+            return 0;
         },
         30);
     ::close(dir);
     EXPECT_EQ(stuck.exitCode, 0) << stuck.Describe() << ": " << stuck.output;
-    EXPECT_THAT(stuck.output, HasSubstr("progress cannot be saved: another process holds the lock"));
+    EXPECT_THAT(stuck.output, HasSubstr("progress not saved: another process held the lock on"));
+    EXPECT_THAT(stuck.output, HasSubstr("reachedScore 10"));
     EXPECT_EQ(StoredScore(file), 9);
 }
 
