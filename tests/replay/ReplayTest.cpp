@@ -169,6 +169,36 @@ std::string Diverged(const std::string& bytes, size_t checkpoint) {
     return EncodeReplay(f);
 }
 
+// The recorded run with its decoded fields changed, written back whole.
+std::string Edited(const std::string& bytes, const std::function<void(ReplayFile&)>& edit) {
+    ReplayFile f;
+    if (!DecodeReplay(bytes, f).empty()) return {};
+    edit(f);
+    return EncodeReplay(f);
+}
+
+// About 130 bytes asking for a day of play with a single check at its very end.
+std::string OneLongStretch(const std::string& bytes) {
+    ReplayFile f;
+    if (!DecodeReplay(bytes, f).empty()) return {};
+    f.frames = 4320000;
+    f.checkpointEvery = f.frames;
+    f.steps.clear();
+    f.steps.push_back(8);  // the frame time, then a count of unchanged frames
+    f.steps.push_back(0);
+    const float dt = 1.0f;
+    f.steps.append(reinterpret_cast<const char*>(&dt), 4);
+    f.steps.push_back(0);
+    uint64_t rest = f.frames - 1;
+    while (rest >= 0x80) {
+        f.steps.push_back(static_cast<char>((rest & 0x7F) | 0x80));
+        rest >>= 7;
+    }
+    f.steps.push_back(static_cast<char>(rest));
+    f.checkpoints = {0};
+    return EncodeReplay(f);
+}
+
 struct FileCase {
     const char* name;
     std::function<std::string(std::string)> make;
@@ -197,6 +227,12 @@ const FileCase kFileCases[] = {
      },
      2, "made by a newer version of the game"},
     {"Empty", [](std::string) { return std::string(); }, 2, "the file is empty"},
+    {"OneLongStretch", OneLongStretch, 2, "damaged (checkpoints every 4320000 frames, not 25)"},
+    {"HugeScreen",
+     [](std::string b) { return Edited(b, [](ReplayFile& f) { f.start.screen = {16384, 16384}; }); }, 2,
+     "damaged (screen size out of range)"},
+    {"TooManyBots", [](std::string b) { return Edited(b, [](ReplayFile& f) { f.start.snakes = 1001; }); }, 2,
+     "the replay asks for 1001 bots (at most 1000)"},
 };
 
 class ReplayFileCase : public ReplayPlayback, public ::testing::WithParamInterface<FileCase> {};
@@ -220,6 +256,45 @@ TEST_P(ReplayFileCase, PlaysOrSaysWhyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplayFileCase, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayPlayback, ALinkThePlayerTypedIsFollowed) {
+    const fs::path file = folder_->Path() / "linked-target.coilrun";
+    WriteAll(file, recorded_);
+    const fs::path link = folder_->Path() / "typed.coilrun";
+    fs::create_symlink(file, link);
+    const ChildResult r = RunCoil({"--headless", "--replay", link.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("checksum: " + checksum_ + " (as recorded)"), std::string::npos) << r.output;
+}
+
+// Without --data-dir a headless run neither reads nor writes the player's folder.
+TEST_F(ReplayPlayback, AHeadlessRunWithoutADataFolderLeavesThePlayersAlone) {
+    TestFolder home;
+    const fs::path mine = home.Path() / "coil";
+    fs::create_directories(mine / "replays");
+    WriteAll(mine / "settings.json", "{\"version\": 1, \"values\": {\"reachedScore\": 132}}\n");
+    WriteAll(mine / "replays" / "best.coilrun", recorded_);
+    const auto snapshot = [&] {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& e : fs::recursive_directory_iterator(home.Path()))
+            all.emplace_back(e.path().string(), e.is_regular_file() ? ReadAll(e.path()) : "");
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = snapshot();
+    const ChildResult r = RunInChild(
+        [&] {
+            ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "5", "--seed", "1", nullptr};
+            ::execv(COIL_BINARY, const_cast<char**>(argv));
+            return 127;
+        },
+        120);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("reachedScore 0"), std::string::npos) << "it plays from defaults: " << r.output;
+    EXPECT_EQ(r.output.find("replay: "), std::string::npos) << r.output;
+    EXPECT_EQ(snapshot(), before);
+}
 
 TEST_F(ReplayPlayback, OtherGameDataIsRefused) {
     const fs::path data = folder_->Path() / "game.json";
