@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
         return 0;
     }
-    if (coil::EncodeReplay(file) != bytes) __builtin_trap();
+    // A whole file writes back byte for byte; a streamed one's chunks are its writer's own.
+    const bool streamed = bytes.compare(0, 8, "COILRUNC") == 0;
+    if (!streamed && coil::EncodeReplay(file) != bytes) __builtin_trap();
     coil::ReplayPlayer player(file);
     coil::ReplayInput in;
     std::uint32_t frames = 0;

@@ -164,7 +164,7 @@ int RunHeadless(const Options& o) {
         watch.Observe(engine);
     };
 
-    RunRecorder recorder(engine, StartOf(o, session));
+    RunRecorder recorder(engine, StartOf(o, session), dataDir);
     int bestLength = 0;
     const float dt = engine.time().fixedDeltaTime;
     long frame = 0;
@@ -216,7 +216,7 @@ int RunHeadless(const Options& o) {
     std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum(engine));
     if (!dataDir.empty()) {
         std::string why;
-        if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))
+        if (const auto saved = recorder.Save(dataDir, why))
             std::printf("replay: %s\n", saved->c_str());
         else
             std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", why.c_str());

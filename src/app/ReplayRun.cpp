@@ -29,6 +29,9 @@ namespace {
 constexpr const char* kBestName = "best.coilrun";
 // A run's save waits this long for another instance's save to end.
 constexpr std::chrono::milliseconds kRunSaveWait{10000};
+// A run about to start waits less: unnumbered, it is kept in memory and saved at its end.
+constexpr std::chrono::milliseconds kStreamOpenWait{2000};
+
 
 int32_t PlayerLength(Engine& engine) {
     for (Snake* s : Match::Of(engine).snakes.snakes())
@@ -55,8 +58,25 @@ ReplayStart StartOf(const Options& o, Session& session) {
     return s;
 }
 
-RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start)
+RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::path& streamTo)
     : engine_(engine), recorder_(start) {
+    if (!streamTo.empty()) {
+        // Numbering under the folder's lock; what cannot stream is kept in memory, and the save
+        // at the end says why it fails, if it does.
+        auto folder = std::make_unique<ReplayFolder>();
+        std::string why;
+        if (folder->Open(streamTo, why) && folder->Lock(kStreamOpenWait)) {
+            folder->SweepDeadTemps();
+            fd_ = folder->CreateNextRun(name_, why);
+            folder->Unlock();
+            if (fd_ >= 0 && WriteAllTo(fd_, recorder_.StreamHeader()) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+                folder->Remove(name_);
+            }
+            if (fd_ >= 0) folder_ = std::move(folder);
+        }
+    }
     engine_.beforeFrame = [this](float dt) { BeforeFrame(dt); };
     engine_.afterFrame = [this] { AfterFrame(); };
     engine_.buttonTapped = [this](Vec2 at) {
@@ -68,6 +88,26 @@ RunRecorder::~RunRecorder() {
     engine_.beforeFrame = nullptr;
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
+    if (fd_ >= 0) ::close(fd_);  // never ended: the file keeps the run to its last chunk
+}
+
+void RunRecorder::Write(const std::string& bytes) {
+    if (fd_ < 0 || !writeError_.empty()) return;
+    if (const int err = WriteAllTo(fd_, bytes))
+        writeError_ = "cannot write " + Quoted(folder_->Path() / name_) + ": " + ErrorText(err) +
+                      "; it keeps the run up to fixed step " + std::to_string(engine_.time().fixedStepCount);
+}
+
+bool RunRecorder::EndStream() {
+    engine_.beforeFrame = nullptr;
+    engine_.afterFrame = nullptr;
+    engine_.buttonTapped = nullptr;
+    recorder_.SetBestLength(best_);
+    Write(recorder_.FinishChunk(HostDriver::PositionChecksum(engine_)));
+    if (writeError_.empty() && ::fsync(fd_) != 0) writeError_ = "cannot flush " + Quoted(folder_->Path() / name_) + ": " + ErrorText(errno);
+    ::close(fd_);
+    fd_ = -1;
+    return writeError_.empty();
 }
 
 void RunRecorder::BeforeFrame(float dt) {
@@ -86,14 +126,38 @@ void RunRecorder::AfterFrame() {
     // The checksum walks every part: only on the frames that keep it.
     if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum(engine_));
     best_ = std::max(best_, PlayerLength(engine_));
+    if (fd_ >= 0 && recorder_.ChunkDue()) {
+        recorder_.SetBestLength(best_);
+        Write(recorder_.TakeChunk());
+    }
 }
 
 std::string RunRecorder::Finish() {
+    if (fd_ >= 0) {
+        std::string bytes;
+        if (EndStream()) folder_->Read(name_, kMaxReplayBytes, bytes);
+        return bytes;
+    }
     engine_.beforeFrame = nullptr;
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
     return recorder_.Finish(HostDriver::PositionChecksum(engine_));
+}
+
+std::optional<fs::path> RunRecorder::Save(const fs::path& dataDir, std::string& error) {
+    if (fd_ < 0) return SaveRun(dataDir, Finish(), error);
+    if (!EndStream()) {
+        error = writeError_;
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (const int err = folder_->Read(name_, kMaxReplayBytes, bytes)) {
+        error = "cannot read " + Quoted(folder_->Path() / name_) + " back: " + ReadFileProblem(err);
+        return std::nullopt;
+    }
+    if (!KeepRun(*folder_, name_, bytes, error)) return std::nullopt;
+    return folder_->Path() / name_;
 }
 
 bool ApplyStep(Engine& engine, const ReplayInput& in) {
@@ -135,6 +199,29 @@ bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
     return error.empty();
 }
 
+// With the folder's lock: prunes to the newest kKeptRuns and makes `name` the best run when it
+// beats the best so far.
+bool KeepRun(ReplayFolder& folder, const std::string& name, const std::string& bytes, std::string& error) {
+    if (!folder.Lock(kRunSaveWait)) {
+        error = "another process held the lock on " + Quoted(folder.Path()) + " for " +
+                std::to_string(kRunSaveWait.count() / 1000) + " s";
+        return false;
+    }
+    // Oldest first out, the new one included in the count.
+    const std::vector<std::string> runs = folder.Runs();
+    for (std::size_t i = 0; i + kKeptRuns < runs.size(); ++i)
+        if (runs[i] != name) folder.Remove(runs[i]);
+
+    ReplayFile mine, best;
+    std::string stored;
+    const bool haveBest =
+        folder.Read(kBestName, kMaxReplayBytes, stored) == 0 && DecodeReplay(stored, best).empty();
+    if (DecodeReplay(bytes, mine).empty() && (!haveBest || mine.bestLength > best.bestLength))
+        error = folder.Replace(kBestName, bytes);
+    folder.Unlock();
+    return error.empty();
+}
+
 std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& bytes, std::string& error) {
     ReplayFolder folder;
     if (!folder.Open(dataDir, error)) return std::nullopt;
@@ -157,18 +244,7 @@ std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& byte
         error = "cannot write " + Quoted(folder.Path() / name) + ": " + ErrorText(err);
         return std::nullopt;
     }
-    // Oldest first out, the new one included in the count.
-    const std::vector<std::string> runs = folder.Runs();
-    for (std::size_t i = 0; i + kKeptRuns < runs.size(); ++i)
-        if (runs[i] != name) folder.Remove(runs[i]);
-
-    ReplayFile mine, best;
-    std::string stored;
-    const bool haveBest = folder.Read(kBestName, kMaxReplayBytes, stored) == 0 && DecodeReplay(stored, best).empty();
-    if (DecodeReplay(bytes, mine).empty() && (!haveBest || mine.bestLength > best.bestLength)) {
-        error = folder.Replace(kBestName, bytes);
-        if (!error.empty()) return std::nullopt;
-    }
+    if (!KeepRun(folder, name, bytes, error)) return std::nullopt;
     return folder.Path() / name;
 }
 
@@ -213,6 +289,10 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
     const auto step = [&engine] { return engine.time().fixedStepCount; };
     ReplayInput in;
     if (!player.Next(in)) {
+        if (player.file().cut) {
+            std::printf("coil: the replay ends at fixed step %lld, where its run was cut short\n", step());
+            return PlayResult::Ended;
+        }
         if (player.Ended(HostDriver::PositionChecksum(engine))) return PlayResult::Ended;
         std::printf("coil: the replay left the record at fixed step %lld (its last)\n", step());
         return PlayResult::Diverged;
@@ -243,7 +323,8 @@ int RunReplayHeadless(const Options& o) {
     if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %lld fixed steps, seed %llu, best length %d\n", engine.time().fixedStepCount,
                 static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));
-    std::printf("checksum: %016" PRIx64 " (as recorded)\n", HostDriver::PositionChecksum(engine));
+    std::printf("checksum: %016" PRIx64 " (%s)\n", HostDriver::PositionChecksum(engine),
+                setup.replay.cut ? "cut short: as recorded to its last checkpoint" : "as recorded");
     std::fflush(stdout);
     return 0;
 }

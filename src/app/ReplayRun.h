@@ -6,12 +6,14 @@
 // through ApplyStep instead of the player (PlayFrame does both).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Options.h"
 #include "app/Session.h"
 #include "platform/replay/Replay.h"
+#include "platform/replay/ReplayFolder.h"
 
 namespace coil {
 
@@ -23,22 +25,37 @@ ReplayStart StartOf(const Options& options, Session& session);
 
 class RunRecorder {
   public:
-    RunRecorder(Engine& engine, const ReplayStart& start);
+    // With a data folder, the run streams to a new run file of its replays/ as it goes (a chunk
+    // every kReplayChunkFrames frames), so memory stays flat and a killed process keeps its run
+    // up to the last chunk. Without one, or when that file cannot be made, the run is kept in
+    // memory for Finish or Save.
+    RunRecorder(Engine& engine, const ReplayStart& start, const std::filesystem::path& streamTo = {});
     ~RunRecorder();
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
     // Stops recording and returns the file, ending on the present checksum.
     std::string Finish();
+    // Stops recording and keeps the run in <dataDir>/replays/ as SaveRun does (a streamed run
+    // is ended in its own file). Returns the file, or nullopt with `error` set.
+    std::optional<std::filesystem::path> Save(const std::filesystem::path& dataDir, std::string& error);
+    bool Streaming() const { return fd_ >= 0; }
 
   private:
     // As a frame begins: snaps the joystick's axes and records them with the taps before it.
     void BeforeFrame(float dt);
     void AfterFrame();
+    void Write(const std::string& bytes);
+    // Writes the last chunk and closes the file; false with writeError_ set when it failed.
+    bool EndStream();
     Engine& engine_;
     ReplayRecorder recorder_;
     ReplayInput input_{};
     int32_t best_ = 0;
+    std::unique_ptr<ReplayFolder> folder_;  // the streamed run's folder
+    std::string name_;                      // and its file's name there
+    int fd_ = -1;
+    std::string writeError_;
 };
 
 // Feeds one recorded frame's input to the game; false when a tap finds no button.
@@ -49,6 +66,9 @@ bool ApplyStep(Engine& engine, const ReplayInput& input);
 // nullopt with `error` set.
 std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDir, const std::string& bytes,
                                              std::string& error);
+
+// The end of SaveRun for a run already in the folder as `name`: prunes and replaces the best.
+bool KeepRun(ReplayFolder& folder, const std::string& name, const std::string& bytes, std::string& error);
 
 // Reads and checks a replay file; on failure one line in `error`.
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);

@@ -212,7 +212,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     }
 
     host.beforeFrame = [&] { killer.BeforeFrame(engine); };
-    RunRecorder recorder(engine, StartOf(o, session));
+    RunRecorder recorder(engine, StartOf(o, session), dataDir);
     WindowEvents ev;
     auto previous = Clock::now();
     while (window.PollEvents(ev)) {
@@ -233,7 +233,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     closed = engine.hostRequest != WatchButton::kRequest;
     engine.hostRequest.clear();
     std::string unsaved;
-    if (const auto saved = SaveRun(dataDir, recorder.Finish(), unsaved))
+    if (const auto saved = recorder.Save(dataDir, unsaved))
         watch = closed ? std::filesystem::path() : *saved;
     else
         std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", unsaved.c_str());

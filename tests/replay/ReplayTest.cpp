@@ -210,14 +210,29 @@ const FileCase kFileCases[] = {
     {"Intact", [](std::string b) { return b; }, 0, "(as recorded)"},
     {"Diverging", [](std::string b) { return Diverged(b, 3); }, 4,
      "the replay left the record at fixed step 100\n"},
-    {"Truncated", [](std::string b) { return b.substr(0, b.size() - 9); }, 2, "truncated ("},
+    // The run streams to disk in chunks: one cut short plays to its last whole chunk.
+    {"CutMidChunk", [](std::string b) { return b.substr(0, b.size() - 9); }, 0,
+     "where its run was cut short"},
+    {"WholeTruncated",
+     [](std::string b) {
+         const std::string whole = Edited(b, [](ReplayFile&) {});
+         return whole.substr(0, whole.size() - 9);
+     },
+     2, "truncated ("},
+    {"WholeFlippedByte",
+     [](std::string b) {
+         std::string whole = Edited(b, [](ReplayFile&) {});
+         whole[whole.size() / 2] ^= 0x10;
+         return whole;
+     },
+     2, "damaged (checksum mismatch)"},
     {"HeaderOnly", [](std::string b) { return b.substr(0, 12); }, 2, "truncated (the header is cut short)"},
     {"FlippedByte",
      [](std::string b) {
          b[b.size() / 2] ^= 0x10;
          return b;
      },
-     2, "damaged (checksum mismatch)"},
+     2, "damaged (checksum mismatch in the chunk at byte "},
     {"Foreign", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); }, 2,
      "not a replay file"},
     {"NewerVersion",
@@ -247,7 +262,8 @@ TEST_P(ReplayFileCase, PlaysOrSaysWhyInOneLine) {
     const ChildResult r = RunCoil({"--headless", "--replay", file.string()});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    if (c.exitCode == 0) EXPECT_NE(r.output.find("checksum: " + checksum_), std::string::npos) << r.output;
+    if (c.exitCode == 0 && r.output.find("cut short") == std::string::npos)
+        EXPECT_NE(r.output.find("checksum: " + checksum_), std::string::npos) << r.output;
     if (c.exitCode == 2) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_EQ(r.output.rfind("coil: cannot play ", 0), 0u) << r.output;
