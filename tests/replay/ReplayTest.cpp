@@ -1,6 +1,9 @@
 // A run's record: the encoding keeps every input exactly, the game plays a recorded run back
 // to its checksum, and a file that is not a whole replay of ours gets one line and exit 2.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ReplayRun.h"
@@ -310,6 +314,68 @@ TEST_F(ReplayPlayback, AHeadlessRunWithoutADataFolderLeavesThePlayersAlone) {
     EXPECT_NE(r.output.find("reachedScore 0"), std::string::npos) << "it plays from defaults: " << r.output;
     EXPECT_EQ(r.output.find("replay: "), std::string::npos) << r.output;
     EXPECT_EQ(snapshot(), before);
+}
+
+// A recording run killed at any point: what it streamed plays to its last whole chunk, and the
+// next start leaves nothing of it behind but the run.
+TEST(ReplayStreaming, AKilledRunIsWatchableToItsLastChunk) {
+    for (const int ms : {30, 200, 700}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        TestFolder dir;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string d = dir.Path().string();
+            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "3600", "--snakes", "6",
+                                  "--data-dir", d.c_str(), nullptr};
+            ::execv(COIL_BINARY, const_cast<char**>(argv));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const fs::path run = dir.Path() / "replays" / "run-000001.coilrun";
+        if (fs::exists(run)) {
+            const ChildResult r = RunCoil({"--headless", "--replay", run.string()});
+            if (r.exitCode == 2)
+                EXPECT_NE(r.output.find("cut before its first chunk"), std::string::npos) << r.output;
+            else
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+            if (r.exitCode == 0) EXPECT_NE(r.output.find("where its run was cut short"), std::string::npos) << r.output;
+        }
+        const ChildResult next = RunCoil({"--headless", "--seconds", "1", "--data-dir", dir.Path().string()});
+        ASSERT_EQ(next.exitCode, 0) << next.output;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+}
+
+TEST(ReplayStreaming, TheRecorderKeepsOnlyTheChunkInMemory) {
+    ReplayRecorder r(ReplayStart{.screen = {100, 100}});
+    std::string file = r.StreamHeader();
+    std::size_t largest = 0;
+    for (uint32_t i = 0; i < 20 * kReplayChunkFrames + 7; ++i) {
+        r.Record(Axes(static_cast<float>(i % 7) * 0.1f, 0.0f));
+        if (r.CheckpointDue()) r.AfterFrame(i);
+        if (r.ChunkDue()) {
+            const std::string chunk = r.TakeChunk();
+            largest = std::max(largest, chunk.size());
+            file += chunk;
+        }
+    }
+    EXPECT_LT(largest, 2000u) << "a chunk holds its own frames only";
+    const std::string whole = file + r.FinishChunk(9);
+    ReplayFile f;
+    ASSERT_EQ(DecodeReplay(whole, f), "");
+    EXPECT_FALSE(f.cut);
+    EXPECT_EQ(f.frames, 20 * kReplayChunkFrames + 7);
+    EXPECT_EQ(f.finalChecksum, 9u);
+    ASSERT_EQ(DecodeReplay(file, f), "");
+    EXPECT_TRUE(f.cut);
+    EXPECT_EQ(f.frames, 20 * kReplayChunkFrames);
 }
 
 TEST_F(ReplayPlayback, OtherGameDataIsRefused) {
