@@ -150,8 +150,10 @@ bool ReadRecord(Reader& r, ReplayInput& last, uint32_t& skip, bool& has) {
             dx = UnZigZag(r.Varint());
             dy = UnZigZag(r.Varint());
         }
-        const int64_t x = Units(last.axes.x) + dx, y = Units(last.axes.y) + dy;
         constexpr int64_t kLimit = static_cast<int64_t>(1.0f / kAxisGrid);
+        // Checked before the sum: a varint's delta can be any 64-bit value.
+        if (dx < -2 * kLimit || dx > 2 * kLimit || dy < -2 * kLimit || dy > 2 * kLimit) return false;
+        const int64_t x = Units(last.axes.x) + dx, y = Units(last.axes.y) + dy;
         if (!r.ok || x < -kLimit || x > kLimit || y < -kLimit || y > kLimit) return false;
         next.axes = Vec2(static_cast<float>(x) * kAxisGrid, static_cast<float>(y) * kAxisGrid);
     }
