@@ -151,12 +151,8 @@ std::optional<fs::path> RunRecorder::Save(const fs::path& dataDir, std::string& 
         error = writeError_;
         return std::nullopt;
     }
-    std::string bytes;
-    if (const int err = folder_->Read(name_, kMaxReplayBytes, bytes)) {
-        error = "cannot read " + Quoted(folder_->Path() / name_) + " back: " + ReadFileProblem(err);
-        return std::nullopt;
-    }
-    if (!KeepRun(*folder_, name_, bytes, error)) return std::nullopt;
+    // The run stays on disk: a long one is never read back into memory.
+    if (!KeepRun(*folder_, name_, best_, error)) return std::nullopt;
     return folder_->Path() / name_;
 }
 
@@ -199,9 +195,10 @@ bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
     return error.empty();
 }
 
-// With the folder's lock: prunes to the newest kKeptRuns and makes `name` the best run when it
-// beats the best so far.
-bool KeepRun(ReplayFolder& folder, const std::string& name, const std::string& bytes, std::string& error) {
+// With the folder's lock: prunes to the newest kKeptRuns and makes `name` the best run when its
+// best length beats the best so far.
+bool KeepRun(ReplayFolder& folder, const std::string& name, std::optional<int32_t> bestLength,
+             std::string& error) {
     if (!folder.Lock(kRunSaveWait)) {
         error = "another process held the lock on " + Quoted(folder.Path()) + " for " +
                 std::to_string(kRunSaveWait.count() / 1000) + " s";
@@ -212,12 +209,13 @@ bool KeepRun(ReplayFolder& folder, const std::string& name, const std::string& b
     for (std::size_t i = 0; i + kKeptRuns < runs.size(); ++i)
         if (runs[i] != name) folder.Remove(runs[i]);
 
-    ReplayFile mine, best;
+    ReplayFile best;
     std::string stored;
     const bool haveBest =
         folder.Read(kBestName, kMaxReplayBytes, stored) == 0 && DecodeReplay(stored, best).empty();
-    if (DecodeReplay(bytes, mine).empty() && (!haveBest || mine.bestLength > best.bestLength))
-        error = folder.Replace(kBestName, bytes);
+    stored.clear();
+    if (bestLength && (!haveBest || *bestLength > best.bestLength))
+        error = folder.ReplaceWithCopy(kBestName, name);
     folder.Unlock();
     return error.empty();
 }
@@ -244,7 +242,10 @@ std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& byte
         error = "cannot write " + Quoted(folder.Path() / name) + ": " + ErrorText(err);
         return std::nullopt;
     }
-    if (!KeepRun(folder, name, bytes, error)) return std::nullopt;
+    ReplayFile mine;
+    const bool valid = DecodeReplay(bytes, mine).empty();
+    if (!KeepRun(folder, name, valid ? std::optional<int32_t>(mine.bestLength) : std::nullopt, error))
+        return std::nullopt;
     return folder.Path() / name;
 }
 

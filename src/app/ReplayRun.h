@@ -67,8 +67,10 @@ bool ApplyStep(Engine& engine, const ReplayInput& input);
 std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDir, const std::string& bytes,
                                              std::string& error);
 
-// The end of SaveRun for a run already in the folder as `name`: prunes and replaces the best.
-bool KeepRun(ReplayFolder& folder, const std::string& name, const std::string& bytes, std::string& error);
+// The end of SaveRun for a run already in the folder as `name`: prunes, and copies it to the
+// best run when bestLength (none for a file that does not decode) beats it.
+bool KeepRun(ReplayFolder& folder, const std::string& name, std::optional<int32_t> bestLength,
+             std::string& error);
 
 // Reads and checks a replay file; on failure one line in `error`.
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);

@@ -224,6 +224,29 @@ int ReplayFolder::Read(const std::string& name, std::size_t maxBytes, std::strin
 }
 
 std::string ReplayFolder::Replace(const std::string& name, const std::string& bytes) const {
+    return ReplaceWith(name, [&bytes](int fd) { return WriteAllTo(fd, bytes); });
+}
+
+std::string ReplayFolder::ReplaceWithCopy(const std::string& name, const std::string& from) const {
+    const int in = ::openat(fd_, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return "cannot read " + Quoted(path_ / from) + ": " + ErrorText(errno);
+    const std::string error = ReplaceWith(name, [in](int out) {
+        std::string block(1 << 16, '\0');
+        for (;;) {
+            const ssize_t got = ::read(in, block.data(), block.size());
+            if (got == 0) return 0;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (const int err = WriteAllTo(out, block.substr(0, static_cast<std::size_t>(got)))) return err;
+        }
+    });
+    ::close(in);
+    return error;
+}
+
+std::string ReplayFolder::ReplaceWith(const std::string& name, const std::function<int(int fd)>& fill) const {
     const std::string stem = name + ".tmp-" + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
@@ -233,7 +256,7 @@ std::string ReplayFolder::Replace(const std::string& name, const std::string& by
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return "cannot create " + Quoted(path_ / temp) + ": " + ErrorText(errno);
-    int err = WriteAllTo(fd, bytes);
+    int err = fill(fd);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) err = errno;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class ReplayFolder {
     int Read(const std::string& name, std::size_t maxBytes, std::string& bytes) const;
     // Replaces `name` whole through a temporary of this process; empty on success, else why.
     std::string Replace(const std::string& name, const std::string& bytes) const;
+    // The same with a copy of the folder's file `from`, read a block at a time.
+    std::string ReplaceWithCopy(const std::string& name, const std::string& from) const;
     bool Remove(const std::string& name) const;
     // Removes the temporaries (NAME.tmp-PID-N) left by processes that are no longer running.
     void SweepDeadTemps() const;
@@ -55,6 +58,9 @@ class ReplayFolder {
     static std::string RunName(const std::string& number);
 
   private:
+    // Fills a fresh temporary through `fill` (0 or an errno) and renames it over `name`.
+    std::string ReplaceWith(const std::string& name, const std::function<int(int fd)>& fill) const;
+
     int fd_ = -1;
     bool locked_ = false;
     std::filesystem::path path_;
