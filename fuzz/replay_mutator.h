@@ -64,8 +64,7 @@ inline std::size_t Mutate(std::uint8_t* data, std::size_t size, std::size_t maxS
     const std::vector<Section> sections = Sections(data, size, streamed);
     if (pick == 0 || sections.empty()) return LLVMFuzzerMutate(data, size, maxSize);
     std::string file(reinterpret_cast<const char*>(data), size);
-    const Section s =
-        sections[std::uniform_int_distribution<std::size_t>(0, sections.size() - 1)(random)];
+    const Section s = sections[std::uniform_int_distribution<std::size_t>(0, sections.size() - 1)(random)];
     if (pick == 1 && streamed) {
         // Cut inside a section: what a killed writer leaves.
         file.resize(s.at + std::uniform_int_distribution<std::size_t>(0, 11 + s.length)(random));

@@ -92,10 +92,12 @@ TEST(ReplayFolder, ALinkOrAFileOrAReadOnlyFolderIsRefusedAndLeftAlone) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "read-only" && ::geteuid() == 0) continue;  // root writes anyway
         TestFolder data, elsewhere;
-        for (int i = 1; i <= 25; ++i) WriteBytes(elsewhere.Path() / ("run-" + std::to_string(i) + ".coilrun"), "x");
+        for (int i = 1; i <= 25; ++i)
+            WriteBytes(elsewhere.Path() / ("run-" + std::to_string(i) + ".coilrun"), "x");
         c.make(data.Path(), elsewhere.Path());
         const auto before = Contents(elsewhere.Path());
-        const auto beforeData = fs::is_regular_file(data.Path() / "replays") ? ReadBytes(data.Path() / "replays") : "";
+        const auto beforeData =
+            fs::is_regular_file(data.Path() / "replays") ? ReadBytes(data.Path() / "replays") : "";
         std::string error;
         EXPECT_FALSE(SaveRun(data.Path(), RunWith(1, 5), error));
         EXPECT_THAT(error, HasSubstr(c.says));

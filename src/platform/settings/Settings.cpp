@@ -287,22 +287,18 @@ Settings& Settings::operator=(Settings&&) noexcept = default;
 
 Settings::~Settings() {
     if (!writer) return;
-    if (!WaitForPendingSave(kExitWait)) {
-        std::string unsaved;
-        {
-            const std::lock_guard<std::mutex> hold(writer->mutex);
-            for (const auto& [key, value] : values)
-                unsaved += (unsaved.empty() ? "" : ", ") + key + " " + std::to_string(value);
-        }
-        log("progress not saved: another process held the lock on " + Quoted(FolderOf(file)) + " for " +
-            std::to_string(kExitWait.count() / 1000) + " s at the end (" + unsaved + ")");
-    }
+    WaitForPendingSave(kExitWait);
     {
         const std::lock_guard<std::mutex> hold(writer->mutex);
         writer->stop = true;
     }
     writer->wake.notify_all();
     if (writer->thread.joinable()) writer->thread.join();
+    if (!writer->pending) return;
+    std::string unsaved;
+    for (const auto& [key, value] : values) unsaved += (unsaved.empty() ? "" : ", ") + key + " " + std::to_string(value);
+    log("progress not saved: another process held the lock on " + Quoted(FolderOf(file)) + " for " +
+        std::to_string(kExitWait.count() / 1000) + " s at the end (" + unsaved + ")");
 }
 
 bool Settings::SaveFailed() const {
