@@ -3,14 +3,13 @@
 // with a tap now and then. Each step's bytes are reported as a counter. Both stay under 1 µs a
 // step, streamed or not.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/replay/Replay.h"
@@ -66,7 +65,8 @@ void BM_RecordStepStreamed(benchmark::State& state) {
         return;
     }
     ::unlink(path);
-    if (::write(fd, recorder.StreamHeader().data(), recorder.StreamHeader().size()) < 0) state.SkipWithError("write");
+    if (::write(fd, recorder.StreamHeader().data(), recorder.StreamHeader().size()) < 0)
+        state.SkipWithError("write");
     uint64_t step = 0;
     size_t largest = 0;
     for (auto _ : state) {

@@ -32,7 +32,6 @@ constexpr std::chrono::milliseconds kRunSaveWait{10000};
 // A run about to start waits less: unnumbered, it is kept in memory and saved at its end.
 constexpr std::chrono::milliseconds kStreamOpenWait{2000};
 
-
 int32_t PlayerLength(Engine& engine) {
     for (Snake* s : Match::Of(engine).snakes.snakes())
         if (s->player) return static_cast<int32_t>(s->score);
@@ -104,7 +103,8 @@ bool RunRecorder::EndStream() {
     engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
     Write(recorder_.FinishChunk(HostDriver::PositionChecksum(engine_)));
-    if (writeError_.empty() && ::fsync(fd_) != 0) writeError_ = "cannot flush " + Quoted(folder_->Path() / name_) + ": " + ErrorText(errno);
+    if (writeError_.empty() && ::fsync(fd_) != 0)
+        writeError_ = "cannot flush " + Quoted(folder_->Path() / name_) + ": " + ErrorText(errno);
     ::close(fd_);
     fd_ = -1;
     return writeError_.empty();

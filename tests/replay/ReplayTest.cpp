@@ -1,7 +1,7 @@
 // A run's record: the encoding keeps every input exactly, the game plays a recorded run back
 // to its checksum, and a file that is not a whole replay of ours gets one line and exit 2.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,7 +248,9 @@ const FileCase kFileCases[] = {
     {"Empty", [](std::string) { return std::string(); }, 2, "the file is empty"},
     {"OneLongStretch", OneLongStretch, 2, "damaged (checkpoints every 4320000 frames, not 25)"},
     {"HugeScreen",
-     [](std::string b) { return Edited(b, [](ReplayFile& f) { f.start.screen = {16384, 16384}; }); }, 2,
+     [](std::string b) { return Edited(b, [](ReplayFile& f) {
+                             f.start.screen = {16384, 16384};
+                         }); }, 2,
      "damaged (screen size out of range)"},
     {"TooManyBots", [](std::string b) { return Edited(b, [](ReplayFile& f) { f.start.snakes = 1001; }); }, 2,
      "the replay asks for 1001 bots (at most 1000)"},
@@ -329,8 +331,8 @@ TEST(ReplayStreaming, AKilledRunIsWatchableToItsLastChunk) {
             ::dup2(null, 1);
             ::dup2(null, 2);
             const std::string d = dir.Path().string();
-            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "3600", "--snakes", "6",
-                                  "--data-dir", d.c_str(), nullptr};
+            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "3600", "--snakes",
+                                  "6",         "--data-dir", d.c_str(),   nullptr};
             ::execv(COIL_BINARY, const_cast<char**>(argv));
             ::_exit(127);
         }
@@ -344,7 +346,8 @@ TEST(ReplayStreaming, AKilledRunIsWatchableToItsLastChunk) {
                 EXPECT_NE(r.output.find("cut before its first chunk"), std::string::npos) << r.output;
             else
                 EXPECT_EQ(r.exitCode, 0) << r.output;
-            if (r.exitCode == 0) EXPECT_NE(r.output.find("where its run was cut short"), std::string::npos) << r.output;
+            if (r.exitCode == 0)
+                EXPECT_NE(r.output.find("where its run was cut short"), std::string::npos) << r.output;
         }
         const ChildResult next = RunCoil({"--headless", "--seconds", "1", "--data-dir", dir.Path().string()});
         ASSERT_EQ(next.exitCode, 0) << next.output;

@@ -140,9 +140,9 @@ TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
             for (int score = 1; score <= 9; ++score) {
                 const auto t0 = std::chrono::steady_clock::now();
                 s.SetInt("reachedScore", score);
-                worst = std::max(worst, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - t0)
-                                            .count());
+                worst = std::max(
+                    worst,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
             if (worst >= 20) return 1;
             if (s.SaveFailed() || !s.WaitForPendingSave(std::chrono::seconds(10))) return 2;

@@ -307,7 +307,8 @@ std::string DecodeStreamed(const std::string& bytes, ReplayFile& f) {
         const uint32_t count = p.U32();
         const uint64_t due = (before + frames) / kReplayCheckpointEvery - before / kReplayCheckpointEvery;
         if (!p.ok || count != due) return "damaged (checkpoint count)";
-        if (!p.Need(static_cast<std::size_t>(count) * 8 + 4)) return "damaged (the checkpoints run past the end)";
+        if (!p.Need(static_cast<std::size_t>(count) * 8 + 4))
+            return "damaged (the checkpoints run past the end)";
         for (uint32_t i = 0; i < count; ++i) out.checkpoints.push_back(p.U64());
         out.bestLength = static_cast<int32_t>(p.U32());
         if (ended) out.finalChecksum = p.U64();
@@ -382,8 +383,8 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     // Each whole spacing of frames has a checkpoint of 8 bytes after it: the file's size bounds
     // the frames it may claim.
     if (static_cast<uint64_t>(out.frames / kReplayCheckpointEvery) * 8 > length)
-        return "damaged (" + std::to_string(out.frames) + " frames claimed in " + std::to_string(bytes.size()) +
-               " bytes)";
+        return "damaged (" + std::to_string(out.frames) + " frames claimed in " +
+               std::to_string(bytes.size()) + " bytes)";
     if (!r.Need(stepBytes)) return "damaged (the inputs run past the end)";
     out.steps.assign(bytes.data() + kHeaderBytes + r.at, stepBytes);
     r.at += stepBytes;

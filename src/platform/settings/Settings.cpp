@@ -296,7 +296,8 @@ Settings::~Settings() {
     if (writer->thread.joinable()) writer->thread.join();
     if (!writer->pending) return;
     std::string unsaved;
-    for (const auto& [key, value] : values) unsaved += (unsaved.empty() ? "" : ", ") + key + " " + std::to_string(value);
+    for (const auto& [key, value] : values)
+        unsaved += (unsaved.empty() ? "" : ", ") + key + " " + std::to_string(value);
     log("progress not saved: another process held the lock on " + Quoted(FolderOf(file)) + " for " +
         std::to_string(kExitWait.count() / 1000) + " s at the end (" + unsaved + ")");
 }
