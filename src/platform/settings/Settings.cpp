@@ -35,10 +35,8 @@ static_assert(sizeof(int) == 4, "settings values are stored as 32-bit integers")
 constexpr int kVersion = 1;
 // Far beyond any real settings file; keeps a stray huge file from being read into memory.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-#ifndef __EMSCRIPTEN__
 // How often the writer thread tries a held lock again.
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
-#endif
 // At the end, a save waiting for another process's lock gets this long.
 constexpr auto kExitWait = std::chrono::milliseconds(2000);
 
