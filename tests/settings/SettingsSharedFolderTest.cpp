@@ -124,14 +124,23 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
 TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
     TestFolder folder;
     const fs::path file = folder.Path() / "settings.json";
-    const int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(dir, 0);
-    // flock belongs to the open file, so a child's Settings competes with this descriptor.
-    ASSERT_EQ(::flock(dir, LOCK_EX), 0);
-    std::thread release([dir] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::flock(dir, LOCK_UN);
-    });
+    // Another process holds the lock for 300 ms. A process, not a thread: a fork while another
+    // thread runs may copy a lock that thread holds (the sanitizer's allocator's) into the child.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int own = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        if (own < 0 || ::flock(own, LOCK_EX) != 0) ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
     // Exit 1: a change waited in the step; 2: the save was dropped.
     const auto waited = RunInChild(
         [&] {
@@ -149,11 +158,14 @@ TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
             return 0;
         },
         30);
-    release.join();
+    ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(waited.exitCode, 0) << waited.Describe() << ": " << waited.output;
     EXPECT_THAT(waited.output, HasSubstr("holds the lock on"));
     EXPECT_EQ(StoredScore(file), 9);
 
+    const int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    // flock belongs to the open file, so a child's Settings competes with this descriptor.
     ASSERT_EQ(::flock(dir, LOCK_EX), 0);  // and now never released
     const auto stuck = RunInChild(
         [&] {
