@@ -315,7 +315,12 @@ bool Settings::SavePending() const {
 bool Settings::WaitForPendingSave(std::chrono::milliseconds wait) {
     if (!writer) return true;
     std::unique_lock<std::mutex> hold(writer->mutex);
-    return writer->wake.wait_for(hold, wait, [this] { return !writer->pending && !writer->running; });
+    if (!writer->wake.wait_for(hold, wait, [this] { return !writer->pending && !writer->running; }))
+        return false;
+    hold.unlock();
+    // The writer has ended: nothing is left running, whatever way the process exits.
+    if (writer->thread.joinable()) writer->thread.join();
+    return true;
 }
 
 void Settings::Save() {
