@@ -57,9 +57,9 @@ ReplayStart StartOf(const Options& o, Session& session) {
     return s;
 }
 
-RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::path& streamTo)
-    : engine_(engine), recorder_(start) {
-    if (!streamTo.empty()) {
+RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::path& streamTo, Keep keep)
+    : engine_(engine), recorder_(start), keepNothing_(keep == Keep::Nothing) {
+    if (!streamTo.empty() && !keepNothing_) {
         // Numbering under the folder's lock; what cannot stream is kept in memory, and the save
         // at the end says why it fails, if it does.
         auto folder = std::make_unique<ReplayFolder>();
@@ -126,9 +126,10 @@ void RunRecorder::AfterFrame() {
     // The checksum walks every part: only on the frames that keep it.
     if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum(engine_));
     best_ = std::max(best_, PlayerLength(engine_));
-    if (fd_ >= 0 && recorder_.ChunkDue()) {
+    if ((fd_ >= 0 || keepNothing_) && recorder_.ChunkDue()) {
         recorder_.SetBestLength(best_);
-        Write(recorder_.TakeChunk());
+        const std::string chunk = recorder_.TakeChunk();
+        if (fd_ >= 0) Write(chunk);
     }
 }
 

@@ -28,8 +28,11 @@ class RunRecorder {
     // With a data folder, the run streams to a new run file of its replays/ as it goes (a chunk
     // every kReplayChunkFrames frames), so memory stays flat and a killed process keeps its run
     // up to the last chunk. Without one, or when that file cannot be made, the run is kept in
-    // memory for Finish or Save.
-    RunRecorder(Engine& engine, const ReplayStart& start, const std::filesystem::path& streamTo = {});
+    // memory for Finish or Save. A recorder that keeps nothing only snaps the stick as a
+    // recorded run does, so a seed plays the same, and forgets each chunk.
+    enum class Keep { Run, Nothing };
+    RunRecorder(Engine& engine, const ReplayStart& start, const std::filesystem::path& streamTo = {},
+                Keep keep = Keep::Run);
     ~RunRecorder();
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
@@ -56,6 +59,7 @@ class RunRecorder {
     std::string name_;                      // and its file's name there
     int fd_ = -1;
     std::string writeError_;
+    bool keepNothing_ = false;
 };
 
 // Feeds one recorded frame's input to the game; false when a tap finds no button.
