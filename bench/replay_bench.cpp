@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,13 +59,13 @@ void BM_RecordStepStreamed(benchmark::State& state) {
         inputs[i].tapCount = i % 1500 == 0 ? 1 : 0;
         inputs[i].taps[0] = {360, 640};
     }
-    char path[] = "/tmp/coil-bench-stream-XXXXXX";
-    const int fd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "coil-bench-stream-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
     if (fd < 0) {
         state.SkipWithError("cannot make a temporary file");
         return;
     }
-    ::unlink(path);
+    ::unlink(path.c_str());
     if (::write(fd, recorder.StreamHeader().data(), recorder.StreamHeader().size()) < 0)
         state.SkipWithError("write");
     uint64_t step = 0;
