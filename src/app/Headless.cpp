@@ -126,29 +126,16 @@ int RunHeadless(const Options& o) {
     if (!o.replay.empty()) return RunReplayHeadless(o);
     if (o.soak) return RunSoak(o);
     if (o.survival > 0) return RunSurvival(o);
-    std::filesystem::path dataDir =
-        o.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(o.dataDir);
-    std::filesystem::path tempDir;
-    if ((o.tutorial || o.untilDeath) && o.dataDir.empty()) {
-        // The tutorial only shows on a fresh data folder; a single run keeps its best length to itself.
-        char tmpl[] = "/tmp/coil-run-XXXXXX";
-        char* d = mkdtemp(tmpl);
-        if (d == nullptr) {
-            std::fprintf(stderr, "coil: cannot make a temporary data folder: %s\n", std::strerror(errno));
-            return 1;
-        }
-        tempDir = dataDir = d;
+    // Without --data-dir the run keeps out of the player's folder: settings from defaults in
+    // memory, and no replay.
+    const std::filesystem::path dataDir = o.dataDir;
+    Options played = o;
+    if (dataDir.empty()) {
+        played.settingsInMemory = true;
+        // A single run skips the tutorial unless it is asked for; --tutorial starts fresh.
+        if (o.untilDeath && !o.tutorial) played.seededSettings.emplace_back("tutorialCompleted", 1);
     }
-    struct RemoveTemp {
-        std::filesystem::path dir;
-        ~RemoveTemp() {
-            std::error_code ec;
-            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-        }
-    } removeTemp{tempDir};
-    if (o.untilDeath && !o.tutorial && !tempDir.empty())
-        Settings(tempDir / "settings.json").SetInt("tutorialCompleted", 1);
-    Session session(o, dataDir);
+    Session session(played, dataDir);
     Engine& engine = session.engine();
     HostDriver host(session);
     const PilotKind kind =
@@ -188,7 +175,8 @@ int RunHeadless(const Options& o) {
         watch.Observe(engine);
     };
 
-    RunRecorder recorder(engine, StartOf(o, session));
+    RunRecorder recorder(engine, StartOf(o, session), dataDir,
+                         dataDir.empty() ? RunRecorder::Keep::Nothing : RunRecorder::Keep::Run);
     int bestLength = 0;
     const float dt = engine.time().fixedDeltaTime;
     long frame = 0;
@@ -240,9 +228,9 @@ int RunHeadless(const Options& o) {
         std::printf(" %s %d", name.c_str(), static_cast<int>(s->score));
     }
     std::printf("\nchecksum: %016" PRIx64 "\n", HostDriver::PositionChecksum(engine));
-    if (tempDir.empty()) {
+    if (!dataDir.empty()) {
         std::string why;
-        if (const auto saved = SaveRun(dataDir, recorder.Finish(), why))
+        if (const auto saved = recorder.Save(dataDir, why))
             std::printf("replay: %s\n", saved->c_str());
         else
             std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", why.c_str());

@@ -121,6 +121,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " needs a value";
                 return false;
             }
+            // An empty value would quietly act as if the option were absent.
+            if (args[i + 1].empty()) {
+                error = "option " + a + " needs a value, got an empty one";
+                return false;
+            }
             out = args[++i];
             return true;
         };

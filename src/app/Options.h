@@ -2,6 +2,7 @@
 // The command line.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace coil {
@@ -39,6 +40,10 @@ struct Options {
     // Watching: the recorded frame of the watched run's start tap, as play saw it; < 0: the
     // record's first start tap. Set by the hosts, not on the command line.
     long long watchFrom = -1;
+    // Set by the program, not the command line: settings kept in memory only, starting from
+    // these values (playback; headless runs without --data-dir).
+    bool settingsInMemory = false;
+    std::vector<std::pair<std::string, int>> seededSettings;
 };
 
 // The largest seed the command line and the page's address carry exactly.

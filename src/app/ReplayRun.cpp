@@ -1,7 +1,10 @@
 #include "app/ReplayRun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +12,9 @@
 #include <vector>
 
 #include "app/HostDriver.h"
+#include "game/GameData.h"
 #include "match/Match.h"
+#include "platform/replay/ReplayFolder.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
@@ -21,27 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kRunPrefix = "run-";
-constexpr const char* kSuffix = ".coilrun";
 constexpr const char* kBestName = "best.coilrun";
+// A run's save waits this long for another instance's save to end.
+constexpr std::chrono::milliseconds kRunSaveWait{10000};
+// A run about to start waits less: unnumbered, it is kept in memory and saved at its end.
+constexpr std::chrono::milliseconds kStreamOpenWait{2000};
 
 int32_t PlayerLength(Engine& engine) {
     for (Snake* s : Match::Of(engine).snakes.snakes())
         if (s->player) return static_cast<int32_t>(s->score);
     return 0;
-}
-
-// The number in run-NNNNNN.coilrun, or -1 for any other name.
-long RunNumber(const std::string& name) {
-    const std::string prefix = kRunPrefix, suffix = kSuffix;
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return -1;
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return -1;
-    return std::stol(digits);
 }
 
 }  // namespace
@@ -51,7 +45,7 @@ ReplayStart StartOf(const Options& o, Session& session) {
     s.seed = o.seed;
     std::string bytes;
     // The game data loaded a moment ago from the same file; its bytes say which data it was.
-    if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes) == 0)
+    if (ReadBoundedFile(session.dataFile(), 64u << 20, bytes, true) == 0)
         s.dataHash = Fnv1a(bytes.data(), bytes.size());
     s.screen = session.engine().screenSize;
     s.fixedStep = session.engine().time().fixedDeltaTime;
@@ -63,8 +57,25 @@ ReplayStart StartOf(const Options& o, Session& session) {
     return s;
 }
 
-RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start)
-    : engine_(engine), recorder_(start, kCheckpointEvery) {
+RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::path& streamTo, Keep keep)
+    : engine_(engine), recorder_(start), keepNothing_(keep == Keep::Nothing) {
+    if (!streamTo.empty() && !keepNothing_) {
+        // Numbering under the folder's lock; what cannot stream is kept in memory, and the save
+        // at the end says why it fails, if it does.
+        auto folder = std::make_unique<ReplayFolder>();
+        std::string why;
+        if (folder->Open(streamTo, why) && folder->Lock(kStreamOpenWait)) {
+            folder->SweepDeadTemps();
+            fd_ = folder->CreateNextRun(name_, why);
+            folder->Unlock();
+            if (fd_ >= 0 && WriteAllTo(fd_, recorder_.StreamHeader()) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+                folder->Remove(name_);
+            }
+            if (fd_ >= 0) folder_ = std::move(folder);
+        }
+    }
     engine_.beforeFrame = [this](float dt) { BeforeFrame(dt); };
     engine_.afterFrame = [this] { AfterFrame(); };
     engine_.buttonTapped = [this](Vec2 at) {
@@ -76,6 +87,27 @@ RunRecorder::~RunRecorder() {
     engine_.beforeFrame = nullptr;
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
+    if (fd_ >= 0) ::close(fd_);  // never ended: the file keeps the run to its last chunk
+}
+
+void RunRecorder::Write(const std::string& bytes) {
+    if (fd_ < 0 || !writeError_.empty()) return;
+    if (const int err = WriteAllTo(fd_, bytes))
+        writeError_ = "cannot write " + Quoted(folder_->Path() / name_) + ": " + ErrorText(err) +
+                      "; it keeps the run up to fixed step " + std::to_string(engine_.time().fixedStepCount);
+}
+
+bool RunRecorder::EndStream() {
+    engine_.beforeFrame = nullptr;
+    engine_.afterFrame = nullptr;
+    engine_.buttonTapped = nullptr;
+    recorder_.SetBestLength(best_);
+    Write(recorder_.FinishChunk(HostDriver::PositionChecksum(engine_)));
+    if (writeError_.empty() && ::fsync(fd_) != 0)
+        writeError_ = "cannot flush " + Quoted(folder_->Path() / name_) + ": " + ErrorText(errno);
+    ::close(fd_);
+    fd_ = -1;
+    return writeError_.empty();
 }
 
 void RunRecorder::BeforeFrame(float dt) {
@@ -94,14 +126,35 @@ void RunRecorder::AfterFrame() {
     // The checksum walks every part: only on the frames that keep it.
     if (recorder_.CheckpointDue()) recorder_.AfterFrame(HostDriver::PositionChecksum(engine_));
     best_ = std::max(best_, PlayerLength(engine_));
+    if ((fd_ >= 0 || keepNothing_) && recorder_.ChunkDue()) {
+        recorder_.SetBestLength(best_);
+        const std::string chunk = recorder_.TakeChunk();
+        if (fd_ >= 0) Write(chunk);
+    }
 }
 
 std::string RunRecorder::Finish() {
+    if (fd_ >= 0) {
+        std::string bytes;
+        if (EndStream()) folder_->Read(name_, kMaxReplayBytes, bytes);
+        return bytes;
+    }
     engine_.beforeFrame = nullptr;
     engine_.afterFrame = nullptr;
     engine_.buttonTapped = nullptr;
     recorder_.SetBestLength(best_);
     return recorder_.Finish(HostDriver::PositionChecksum(engine_));
+}
+
+std::optional<fs::path> RunRecorder::Save(const fs::path& dataDir, std::string& error) {
+    if (fd_ < 0) return SaveRun(dataDir, Finish(), error);
+    if (!EndStream()) {
+        error = writeError_;
+        return std::nullopt;
+    }
+    // The run stays on disk: a long one is never read back into memory.
+    if (!KeepRun(*folder_, name_, best_, error)) return std::nullopt;
+    return folder_->Path() / name_;
 }
 
 bool ApplyStep(Engine& engine, const ReplayInput& in) {
@@ -120,7 +173,8 @@ bool ApplyStep(Engine& engine, const ReplayInput& in) {
 
 bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
     std::string bytes;
-    const int err = ReadBoundedFile(file, kMaxReplayBytes, bytes);
+    // A path the player typed: a link to a replay is theirs to give.
+    const int err = ReadBoundedFile(file, kMaxReplayBytes, bytes, true);
     if (err == EFBIG) {
         error = "too large for a replay";
         return false;
@@ -130,49 +184,73 @@ bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
         return false;
     }
     error = DecodeReplay(bytes, replay);
+    if (!error.empty()) return false;
+    // The game data's own bounds, named as the replay's: the data file is not at fault.
+    const ReplayStart& s = replay.start;
+    if (s.snakes < -1 || s.snakes > GameData::kMaxBots)
+        error = "the replay asks for " + std::to_string(s.snakes) + " bots (at most " +
+                std::to_string(GameData::kMaxBots) + ")";
+    else if (s.food < -1 || s.food > GameData::kMaxFood)
+        error = "the replay asks for " + std::to_string(s.food) + " food items (at most " +
+                std::to_string(GameData::kMaxFood) + ")";
+    return error.empty();
+}
+
+// With the folder's lock: prunes to the newest kKeptRuns and makes `name` the best run when its
+// best length beats the best so far.
+bool KeepRun(ReplayFolder& folder, const std::string& name, std::optional<int32_t> bestLength,
+             std::string& error) {
+    if (!folder.Lock(kRunSaveWait)) {
+        error = "another process held the lock on " + Quoted(folder.Path()) + " for " +
+                std::to_string(kRunSaveWait.count() / 1000) + " s";
+        return false;
+    }
+    // Oldest first out, the new one included in the count.
+    const std::vector<std::string> runs = folder.Runs();
+    for (std::size_t i = 0; i + kKeptRuns < runs.size(); ++i)
+        if (runs[i] != name) folder.Remove(runs[i]);
+
+    ReplayFile best;
+    std::string stored;
+    const bool haveBest =
+        folder.Read(kBestName, kMaxReplayBytes, stored) == 0 && DecodeReplay(stored, best).empty();
+    stored.clear();
+    if (bestLength && (!haveBest || *bestLength > best.bestLength))
+        error = folder.ReplaceWithCopy(kBestName, name);
+    folder.Unlock();
     return error.empty();
 }
 
 std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& bytes, std::string& error) {
-    const fs::path folder = dataDir / "replays";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create " + folder.string() + ": " + ec.message();
+    ReplayFolder folder;
+    if (!folder.Open(dataDir, error)) return std::nullopt;
+    // Numbering, writing, pruning and the best run's replacement are one step for all
+    // instances on the folder.
+    if (!folder.Lock(kRunSaveWait)) {
+        error = "another process held the lock on " + Quoted(folder.Path()) + " for " +
+                std::to_string(kRunSaveWait.count() / 1000) + " s";
         return std::nullopt;
     }
-    std::vector<std::pair<long, fs::path>> runs;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const long n = RunNumber(it->path().filename().string());
-        if (n >= 0) runs.emplace_back(n, it->path());
+    folder.SweepDeadTemps();
+    std::string name;
+    const int fd = folder.CreateNextRun(name, error);
+    if (fd < 0) return std::nullopt;
+    int err = WriteAllTo(fd, bytes);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        folder.Remove(name);
+        error = "cannot write " + Quoted(folder.Path() / name) + ": " + ErrorText(err);
+        return std::nullopt;
     }
-    std::sort(runs.begin(), runs.end());
-    const long next = runs.empty() ? 1 : runs.back().first + 1;
-    char name[48];
-    std::snprintf(name, sizeof name, "%s%06ld%s", kRunPrefix, next, kSuffix);
-    const fs::path file = folder / name;
-    error = WriteFileAtomically(file, bytes);
-    if (!error.empty()) return std::nullopt;
-    // Oldest first out, the new one included in the count.
-    const std::size_t excess = runs.size() + 1 > static_cast<std::size_t>(kKeptRuns)
-                                   ? runs.size() + 1 - static_cast<std::size_t>(kKeptRuns)
-                                   : 0;
-    for (std::size_t i = 0; i < excess; ++i) fs::remove(runs[i].second, ec);
-
-    ReplayFile mine, best;
-    std::string why;
-    if (DecodeReplay(bytes, mine).empty() &&
-        (!LoadReplay(folder / kBestName, best, why) || mine.bestLength > best.bestLength)) {
-        error = WriteFileAtomically(folder / kBestName, bytes);
-        if (!error.empty()) return std::nullopt;
-    }
-    return file;
+    ReplayFile mine;
+    const bool valid = DecodeReplay(bytes, mine).empty();
+    if (!KeepRun(folder, name, valid ? std::optional<int32_t>(mine.bestLength) : std::nullopt, error))
+        return std::nullopt;
+    return folder.Path() / name;
 }
 
-ReplaySetup::~ReplaySetup() {
-    std::error_code ec;
-    if (!dataDir.empty()) fs::remove_all(dataDir, ec);
-}
+ReplaySetup::~ReplaySetup() = default;
 
 int PrepareReplay(const Options& o, ReplaySetup& setup) {
     std::string error;
@@ -180,21 +258,14 @@ int PrepareReplay(const Options& o, ReplaySetup& setup) {
         std::fprintf(stderr, "coil: cannot play %s: %s\n", o.replay.c_str(), error.c_str());
         return 2;
     }
-    // The run's own settings, in a folder of its own: playback never touches the player's.
-    char tmpl[] = "/tmp/coil-replay-XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d == nullptr) {
-        std::fprintf(stderr, "coil: cannot make a temporary data folder: %s\n", std::strerror(errno));
-        return 1;
-    }
-    setup.dataDir = d;
     const ReplayStart& start = setup.replay.start;
-    {
-        Settings seeded(setup.dataDir / "settings.json");
-        seeded.SetInt("reachedScore", start.reachedScore);
-        seeded.SetInt("tutorialCompleted", start.tutorialCompleted);
-    }
     setup.options = o;
+    // The run's own settings, in memory: playback never touches the player's, and nothing is
+    // left behind however it ends.
+    setup.dataDir.clear();
+    setup.options.settingsInMemory = true;
+    setup.options.seededSettings = {{"reachedScore", start.reachedScore},
+                                    {"tutorialCompleted", start.tutorialCompleted}};
     setup.options.seed = start.seed;
     setup.options.snakes = start.snakes >= 0 ? std::optional<int>(start.snakes) : std::nullopt;
     setup.options.food = start.food >= 0 ? std::optional<int>(start.food) : std::nullopt;
@@ -216,20 +287,25 @@ int StartPlayback(ReplaySetup& setup, Session& session) {
 }
 
 PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
+    // Where play stands in the game's own fixed steps: a window's frames hold any number of them.
+    const auto step = [&engine] { return engine.time().fixedStepCount; };
     ReplayInput in;
     if (!player.Next(in)) {
+        if (player.file().cut) {
+            std::printf("coil: the replay ends at fixed step %lld, where its run was cut short\n", step());
+            return PlayResult::Ended;
+        }
         if (player.Ended(HostDriver::PositionChecksum(engine))) return PlayResult::Ended;
-        std::printf("coil: the replay left the record at fixed step %u (its last)\n", player.frame());
+        std::printf("coil: the replay left the record at fixed step %lld (its last)\n", step());
         return PlayResult::Diverged;
     }
     if (!ApplyStep(engine, in)) {
-        std::printf("coil: the replay left the record at fixed step %u (a tap found no button)\n",
-                    player.frame());
+        std::printf("coil: the replay left the record at fixed step %lld (a tap found no button)\n", step());
         return PlayResult::Diverged;
     }
     engine.Frame(in.dt);
     if (player.CheckpointDue() && !player.Check(HostDriver::PositionChecksum(engine))) {
-        std::printf("coil: the replay left the record at fixed step %u\n", player.frame());
+        std::printf("coil: the replay left the record at fixed step %lld\n", step());
         return PlayResult::Diverged;
     }
     return PlayResult::Ran;
@@ -247,9 +323,10 @@ int RunReplayHeadless(const Options& o) {
     while ((result = PlayFrame(engine, player)) == PlayResult::Ran)
         best = std::max(best, PlayerLength(engine));
     if (result == PlayResult::Diverged) return 4;
-    std::printf("coil replay: %u fixed steps, seed %llu, best length %d\n", player.frame(),
+    std::printf("coil replay: %lld fixed steps, seed %llu, best length %d\n", engine.time().fixedStepCount,
                 static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));
-    std::printf("checksum: %016" PRIx64 " (as recorded)\n", HostDriver::PositionChecksum(engine));
+    std::printf("checksum: %016" PRIx64 " (%s)\n", HostDriver::PositionChecksum(engine),
+                setup.replay.cut ? "cut short: as recorded to its last checkpoint" : "as recorded");
     std::fflush(stdout);
     return 0;
 }

@@ -6,39 +6,60 @@
 // through ApplyStep instead of the player (PlayFrame does both).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Options.h"
 #include "app/Session.h"
 #include "platform/replay/Replay.h"
+#include "platform/replay/ReplayFolder.h"
 
 namespace coil {
 
 constexpr int kKeptRuns = 20;
-constexpr uint32_t kCheckpointEvery = 25;
+constexpr uint32_t kCheckpointEvery = kReplayCheckpointEvery;
 
 // The start of a run played with these options in this session.
 ReplayStart StartOf(const Options& options, Session& session);
 
 class RunRecorder {
   public:
-    RunRecorder(Engine& engine, const ReplayStart& start);
+    // With a data folder, the run streams to a new run file of its replays/ as it goes (a chunk
+    // every kReplayChunkFrames frames), so memory stays flat and a killed process keeps its run
+    // up to the last chunk. Without one, or when that file cannot be made, the run is kept in
+    // memory for Finish or Save. A recorder that keeps nothing only snaps the stick as a
+    // recorded run does, so a seed plays the same, and forgets each chunk.
+    enum class Keep { Run, Nothing };
+    RunRecorder(Engine& engine, const ReplayStart& start, const std::filesystem::path& streamTo = {},
+                Keep keep = Keep::Run);
     ~RunRecorder();
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
     // Stops recording and returns the file, ending on the present checksum.
     std::string Finish();
+    // Stops recording and keeps the run in <dataDir>/replays/ as SaveRun does (a streamed run
+    // is ended in its own file). Returns the file, or nullopt with `error` set.
+    std::optional<std::filesystem::path> Save(const std::filesystem::path& dataDir, std::string& error);
+    bool Streaming() const { return fd_ >= 0; }
 
   private:
     // As a frame begins: snaps the joystick's axes and records them with the taps before it.
     void BeforeFrame(float dt);
     void AfterFrame();
+    void Write(const std::string& bytes);
+    // Writes the last chunk and closes the file; false with writeError_ set when it failed.
+    bool EndStream();
     Engine& engine_;
     ReplayRecorder recorder_;
     ReplayInput input_{};
     int32_t best_ = 0;
+    std::unique_ptr<ReplayFolder> folder_;  // the streamed run's folder
+    std::string name_;                      // and its file's name there
+    int fd_ = -1;
+    std::string writeError_;
+    bool keepNothing_ = false;
 };
 
 // Feeds one recorded frame's input to the game; false when a tap finds no button.
@@ -50,17 +71,22 @@ bool ApplyStep(Engine& engine, const ReplayInput& input);
 std::optional<std::filesystem::path> SaveRun(const std::filesystem::path& dataDir, const std::string& bytes,
                                              std::string& error);
 
+// The end of SaveRun for a run already in the folder as `name`: prunes, and copies it to the
+// best run when bestLength (none for a file that does not decode) beats it.
+bool KeepRun(ReplayFolder& folder, const std::string& name, std::optional<int32_t> bestLength,
+             std::string& error);
+
 // Reads and checks a replay file; on failure one line in `error`.
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
 
-// Playback in any host: PrepareReplay (the file, a data folder of the run's settings, the
+// Playback in any host: PrepareReplay (the file, the run's settings seeded in memory, the
 // run's options), then a Session on setup.options and setup.dataDir, StartPlayback, and
 // PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
 // the int results are exit codes (0 to go on).
 struct ReplaySetup {
     ReplayFile replay;
     Options options;
-    std::filesystem::path dataDir;  // removed with the setup
+    std::filesystem::path dataDir;  // empty: the run's settings are kept in memory (options)
     ReplaySetup() = default;
     ReplaySetup(const ReplaySetup&) = delete;
     ReplaySetup& operator=(const ReplaySetup&) = delete;

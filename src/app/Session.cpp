@@ -19,7 +19,9 @@ std::filesystem::path Session::DefaultDataFile() {
 
 Session::Session(const Options& options, const std::filesystem::path& dataDir) {
     engine_ = std::make_unique<Engine>();
-    settings_ = std::make_unique<Settings>(dataDir / "settings.json");
+    const bool inMemory = options.settingsInMemory || dataDir.empty();
+    settings_ = std::make_unique<Settings>(inMemory ? std::filesystem::path() : dataDir / "settings.json");
+    for (const auto& [key, value] : options.seededSettings) settings_->SetInt(key, value);
     // Another instance on the same folder may have gone further; progress is never lowered.
     settings_->KeepHighest("reachedScore");
     settings_->KeepHighest("tutorialCompleted");

@@ -15,7 +15,8 @@ namespace coil {
 
 class Session {
 public:
-    // Throws ContentError for bad game data (exit code 2).
+    // Throws ContentError for bad game data (exit code 2). Settings stay in memory when
+    // options.settingsInMemory is set or dataDir is empty.
     Session(const Options& options, const std::filesystem::path& dataDir);
     ~Session();
 

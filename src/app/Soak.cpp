@@ -380,23 +380,9 @@ int RunSoak(const Options& o) {
     constexpr double kReportSeconds = 600.0;
     constexpr double kMaxGrowth = 0.05;
 
-    // The soak must not touch the player's own progress: without --data-dir it keeps its own.
-    std::filesystem::path dataDir = o.dataDir;
-    std::filesystem::path tempDir;
-    if (dataDir.empty()) {
-        char tmpl[] = "/tmp/coil-soak-XXXXXX";
-        if (char* d = mkdtemp(tmpl))
-            tempDir = dataDir = d;
-        else
-            dataDir = Settings::DefaultDataDir();
-    }
-    struct TempDir {
-        std::filesystem::path path;
-        ~TempDir() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    } cleanup{tempDir};
+    // The soak must not touch the player's own progress: without --data-dir its settings stay
+    // in memory.
+    const std::filesystem::path dataDir = o.dataDir;
 
     // Every scene load logs the same lines: show each once and count the rest.
     std::map<std::string, long> logCounts;

@@ -264,7 +264,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         killer.BeforeFrame(engine);
         if (o.crashAt >= 0.0f && engine.time().time >= o.crashAt) crash::CrashForTesting();
     };
-    RunRecorder recorder(engine, StartOf(o, session));
+    RunRecorder recorder(engine, StartOf(o, session), dataDir);
     WindowEvents ev;
     auto previous = Clock::now();
     // A stop signal ends play as closing the window does: the run's replay is saved.
@@ -287,7 +287,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     engine.hostRequest.clear();
     watchFrom = host.runStartFrame() ? static_cast<long long>(*host.runStartFrame()) : -1;
     std::string unsaved;
-    if (const auto saved = SaveRun(dataDir, recorder.Finish(), unsaved))
+    if (const auto saved = recorder.Save(dataDir, unsaved))
         watch = closed ? std::filesystem::path() : *saved;
     else
         std::fprintf(stderr, "coil: the run's replay was not saved: %s\n", unsaved.c_str());

@@ -214,6 +214,11 @@ const FlagCase kFlagCases[] = {
     {"FoodBeyondTheStressScene", {"--food", "10001"}, "--food: expected an integer from 0 to 10000"},
     {"FoodOverflowingLong", {"--food", "99999999999999999999999"}, "--food: expected an integer"},
     {"GameDataIsADirectory", {"--data", "/"}, "is not a file"},
+    // An empty value would act as if the flag were absent.
+    {"EmptyReplay", {"--replay", ""}, "option --replay needs a value, got an empty one"},
+    {"EmptyData", {"--data", ""}, "option --data needs a value, got an empty one"},
+    {"EmptyDataDir", {"--data-dir", ""}, "option --data-dir needs a value, got an empty one"},
+    {"EmptySeed", {"--seed", ""}, "option --seed needs a value, got an empty one"},
 };
 
 class HostileFlags : public ::testing::TestWithParam<FlagCase> {};

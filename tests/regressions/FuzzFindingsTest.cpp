@@ -12,6 +12,7 @@
 #include "game/GameData.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Engine.h"
+#include "platform/replay/Replay.h"
 
 namespace coil {
 namespace {
@@ -75,6 +76,20 @@ TEST(FuzzFindings, CommandLineRefusalsAreOnePrintableLine) {
         for (const char c : error) {
             EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << error;
         }
+    }
+}
+
+// replay/: huge-axis-delta: a varint axis delta near the 64-bit limit overflowed when added to
+// the last axis (undefined behaviour, caught by the sanitizer build); now refused first.
+TEST(FuzzFindings, ReplaysAreRefusedInOneLine) {
+    const std::vector<fs::path> inputs = Inputs("replay");
+    ASSERT_FALSE(inputs.empty());
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        ReplayFile file;
+        const std::string error = DecodeReplay(Read(input), file);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 

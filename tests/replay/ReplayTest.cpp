@@ -1,6 +1,9 @@
 // A run's record: the encoding keeps every input exactly, the game plays a recorded run back
 // to its checksum, and a file that is not a whole replay of ours gets one line and exit 2.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ReplayRun.h"
@@ -79,7 +83,7 @@ TEST(ReplayEncoding, EveryKindOfChangeReadsBackExactly) {
     ReplayStart start;
     start.seed = 77;
     start.screen = {720, 1280};
-    ReplayRecorder recorder(start, 10);
+    ReplayRecorder recorder(start);
     for (size_t i = 0; i < frames.size(); ++i) {
         recorder.Record(frames[i]);
         recorder.AfterFrame(1000 + i);
@@ -169,6 +173,36 @@ std::string Diverged(const std::string& bytes, size_t checkpoint) {
     return EncodeReplay(f);
 }
 
+// The recorded run with its decoded fields changed, written back whole.
+std::string Edited(const std::string& bytes, const std::function<void(ReplayFile&)>& edit) {
+    ReplayFile f;
+    if (!DecodeReplay(bytes, f).empty()) return {};
+    edit(f);
+    return EncodeReplay(f);
+}
+
+// About 130 bytes asking for a day of play with a single check at its very end.
+std::string OneLongStretch(const std::string& bytes) {
+    ReplayFile f;
+    if (!DecodeReplay(bytes, f).empty()) return {};
+    f.frames = 4320000;
+    f.checkpointEvery = f.frames;
+    f.steps.clear();
+    f.steps.push_back(8);  // the frame time, then a count of unchanged frames
+    f.steps.push_back(0);
+    const float dt = 1.0f;
+    f.steps.append(reinterpret_cast<const char*>(&dt), 4);
+    f.steps.push_back(0);
+    uint64_t rest = f.frames - 1;
+    while (rest >= 0x80) {
+        f.steps.push_back(static_cast<char>((rest & 0x7F) | 0x80));
+        rest >>= 7;
+    }
+    f.steps.push_back(static_cast<char>(rest));
+    f.checkpoints = {0};
+    return EncodeReplay(f);
+}
+
 struct FileCase {
     const char* name;
     std::function<std::string(std::string)> make;
@@ -180,14 +214,29 @@ const FileCase kFileCases[] = {
     {"Intact", [](std::string b) { return b; }, 0, "(as recorded)"},
     {"Diverging", [](std::string b) { return Diverged(b, 3); }, 4,
      "the replay left the record at fixed step 100\n"},
-    {"Truncated", [](std::string b) { return b.substr(0, b.size() - 9); }, 2, "truncated ("},
+    // The run streams to disk in chunks: one cut short plays to its last whole chunk.
+    {"CutMidChunk", [](std::string b) { return b.substr(0, b.size() - 9); }, 0,
+     "where its run was cut short"},
+    {"WholeTruncated",
+     [](std::string b) {
+         const std::string whole = Edited(b, [](ReplayFile&) {});
+         return whole.substr(0, whole.size() - 9);
+     },
+     2, "truncated ("},
+    {"WholeFlippedByte",
+     [](std::string b) {
+         std::string whole = Edited(b, [](ReplayFile&) {});
+         whole[whole.size() / 2] ^= 0x10;
+         return whole;
+     },
+     2, "damaged (checksum mismatch)"},
     {"HeaderOnly", [](std::string b) { return b.substr(0, 12); }, 2, "truncated (the header is cut short)"},
     {"FlippedByte",
      [](std::string b) {
          b[b.size() / 2] ^= 0x10;
          return b;
      },
-     2, "damaged (checksum mismatch)"},
+     2, "damaged (checksum mismatch in the chunk at byte "},
     {"Foreign", [](std::string) { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); }, 2,
      "not a replay file"},
     {"NewerVersion",
@@ -197,6 +246,14 @@ const FileCase kFileCases[] = {
      },
      2, "made by a newer version of the game"},
     {"Empty", [](std::string) { return std::string(); }, 2, "the file is empty"},
+    {"OneLongStretch", OneLongStretch, 2, "damaged (checkpoints every 4320000 frames, not 25)"},
+    {"HugeScreen",
+     [](std::string b) { return Edited(b, [](ReplayFile& f) {
+                             f.start.screen = {16384, 16384};
+                         }); }, 2,
+     "damaged (screen size out of range)"},
+    {"TooManyBots", [](std::string b) { return Edited(b, [](ReplayFile& f) { f.start.snakes = 1001; }); }, 2,
+     "the replay asks for 1001 bots (at most 1000)"},
 };
 
 class ReplayFileCase : public ReplayPlayback, public ::testing::WithParamInterface<FileCase> {};
@@ -211,7 +268,8 @@ TEST_P(ReplayFileCase, PlaysOrSaysWhyInOneLine) {
     const ChildResult r = RunCoil({"--headless", "--replay", file.string()});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    if (c.exitCode == 0) EXPECT_NE(r.output.find("checksum: " + checksum_), std::string::npos) << r.output;
+    if (c.exitCode == 0 && r.output.find("cut short") == std::string::npos)
+        EXPECT_NE(r.output.find("checksum: " + checksum_), std::string::npos) << r.output;
     if (c.exitCode == 2) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_EQ(r.output.rfind("coil: cannot play ", 0), 0u) << r.output;
@@ -220,6 +278,108 @@ TEST_P(ReplayFileCase, PlaysOrSaysWhyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplayFileCase, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayPlayback, ALinkThePlayerTypedIsFollowed) {
+    const fs::path file = folder_->Path() / "linked-target.coilrun";
+    WriteAll(file, recorded_);
+    const fs::path link = folder_->Path() / "typed.coilrun";
+    fs::create_symlink(file, link);
+    const ChildResult r = RunCoil({"--headless", "--replay", link.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("checksum: " + checksum_ + " (as recorded)"), std::string::npos) << r.output;
+}
+
+// Without --data-dir a headless run neither reads nor writes the player's folder.
+TEST_F(ReplayPlayback, AHeadlessRunWithoutADataFolderLeavesThePlayersAlone) {
+    TestFolder home;
+    const fs::path mine = home.Path() / "coil";
+    fs::create_directories(mine / "replays");
+    WriteAll(mine / "settings.json", "{\"version\": 1, \"values\": {\"reachedScore\": 132}}\n");
+    WriteAll(mine / "replays" / "best.coilrun", recorded_);
+    const auto snapshot = [&] {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& e : fs::recursive_directory_iterator(home.Path()))
+            all.emplace_back(e.path().string(), e.is_regular_file() ? ReadAll(e.path()) : "");
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = snapshot();
+    const ChildResult r = RunInChild(
+        [&] {
+            ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "5", "--seed", "1", nullptr};
+            ::execv(COIL_BINARY, const_cast<char**>(argv));
+            return 127;
+        },
+        120);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("reachedScore 0"), std::string::npos) << "it plays from defaults: " << r.output;
+    EXPECT_EQ(r.output.find("replay: "), std::string::npos) << r.output;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A recording run killed at any point: what it streamed plays to its last whole chunk, and the
+// next start leaves nothing of it behind but the run.
+TEST(ReplayStreaming, AKilledRunIsWatchableToItsLastChunk) {
+    for (const int ms : {30, 200, 700}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        TestFolder dir;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string d = dir.Path().string();
+            const char* argv[] = {COIL_BINARY, "--headless", "--seconds", "3600", "--snakes",
+                                  "6",         "--data-dir", d.c_str(),   nullptr};
+            ::execv(COIL_BINARY, const_cast<char**>(argv));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const fs::path run = dir.Path() / "replays" / "run-000001.coilrun";
+        if (fs::exists(run)) {
+            const ChildResult r = RunCoil({"--headless", "--replay", run.string()});
+            if (r.exitCode == 2)
+                EXPECT_NE(r.output.find("cut before its first chunk"), std::string::npos) << r.output;
+            else
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+            if (r.exitCode == 0)
+                EXPECT_NE(r.output.find("where its run was cut short"), std::string::npos) << r.output;
+        }
+        const ChildResult next = RunCoil({"--headless", "--seconds", "1", "--data-dir", dir.Path().string()});
+        ASSERT_EQ(next.exitCode, 0) << next.output;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+}
+
+TEST(ReplayStreaming, TheRecorderKeepsOnlyTheChunkInMemory) {
+    ReplayRecorder r(ReplayStart{.screen = {100, 100}});
+    std::string file = r.StreamHeader();
+    std::size_t largest = 0;
+    for (uint32_t i = 0; i < 20 * kReplayChunkFrames + 7; ++i) {
+        r.Record(Axes(static_cast<float>(i % 7) * 0.1f, 0.0f));
+        if (r.CheckpointDue()) r.AfterFrame(i);
+        if (r.ChunkDue()) {
+            const std::string chunk = r.TakeChunk();
+            largest = std::max(largest, chunk.size());
+            file += chunk;
+        }
+    }
+    EXPECT_LT(largest, 2000u) << "a chunk holds its own frames only";
+    const std::string whole = file + r.FinishChunk(9);
+    ReplayFile f;
+    ASSERT_EQ(DecodeReplay(whole, f), "");
+    EXPECT_FALSE(f.cut);
+    EXPECT_EQ(f.frames, 20 * kReplayChunkFrames + 7);
+    EXPECT_EQ(f.finalChecksum, 9u);
+    ASSERT_EQ(DecodeReplay(file, f), "");
+    EXPECT_TRUE(f.cut);
+    EXPECT_EQ(f.frames, 20 * kReplayChunkFrames);
+}
 
 TEST_F(ReplayPlayback, OtherGameDataIsRefused) {
     const fs::path data = folder_->Path() / "game.json";

@@ -91,7 +91,8 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
                 best[w].store(std::max(best[w].load(), mine));
                 if (settings.SaveFailed()) ::_exit(3);
             }
-            ::_exit(0);
+            // _exit skips the destructor, which would wait for a save another writer delayed.
+            ::_exit(settings.WaitForPendingSave(std::chrono::seconds(10)) ? 0 : 4);
         }
         writers.push_back(pid);
     }
@@ -120,39 +121,63 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
     ::munmap(shared, sizeof(std::atomic<int>) * kWriters);
 }
 
-TEST(SettingsSharedFolder, AWriterWaitsForTheLockAndGivesUpOnAStuckOne) {
+TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
     TestFolder folder;
     const fs::path file = folder.Path() / "settings.json";
+    // Another process holds the lock for 300 ms. A process, not a thread: a fork while another
+    // thread runs may copy a lock that thread holds (the sanitizer's allocator's) into the child.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int own = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        if (own < 0 || ::flock(own, LOCK_EX) != 0) ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // Exit 1: a change waited in the step; 2: the save was dropped.
+    const auto waited = RunInChild(
+        [&] {
+            Settings s(file);  // its lines go to the output
+            double worst = 0;
+            for (int score = 1; score <= 9; ++score) {
+                const auto t0 = std::chrono::steady_clock::now();
+                s.SetInt("reachedScore", score);
+                worst = std::max(
+                    worst,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            if (worst >= 20) return 1;
+            if (s.SaveFailed() || !s.WaitForPendingSave(std::chrono::seconds(10))) return 2;
+            return 0;
+        },
+        30);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(waited.exitCode, 0) << waited.Describe() << ": " << waited.output;
+    EXPECT_THAT(waited.output, HasSubstr("holds the lock on"));
+    EXPECT_EQ(StoredScore(file), 9);
+
     const int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dir, 0);
     // flock belongs to the open file, so a child's Settings competes with this descriptor.
-    ASSERT_EQ(::flock(dir, LOCK_EX), 0);
-    std::thread release([dir] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::flock(dir, LOCK_UN);
-    });
-    const auto waited = RunInChild(
-        [&] {
-            Settings s = Open(file);
-            s.SetInt("reachedScore", 9);
-            return s.SaveFailed() ? 1 : 0;
-        },
-        30);
-    release.join();
-    EXPECT_EQ(waited.exitCode, 0) << waited.Describe() << ": " << waited.output;
-    EXPECT_EQ(StoredScore(file), 9);
-
     ASSERT_EQ(::flock(dir, LOCK_EX), 0);  // and now never released
     const auto stuck = RunInChild(
         [&] {
             Settings s(file);
             s.SetInt("reachedScore", 10);
-            return s.SaveFailed() ? 0 : 1;
+            return 0;
         },
         30);
     ::close(dir);
     EXPECT_EQ(stuck.exitCode, 0) << stuck.Describe() << ": " << stuck.output;
-    EXPECT_THAT(stuck.output, HasSubstr("progress cannot be saved: another process holds the lock"));
+    EXPECT_THAT(stuck.output, HasSubstr("progress not saved: another process held the lock on"));
+    EXPECT_THAT(stuck.output, HasSubstr("reachedScore 10"));
     EXPECT_EQ(StoredScore(file), 9);
 }
 

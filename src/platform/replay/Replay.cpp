@@ -150,8 +150,10 @@ bool ReadRecord(Reader& r, ReplayInput& last, uint32_t& skip, bool& has) {
             dx = UnZigZag(r.Varint());
             dy = UnZigZag(r.Varint());
         }
-        const int64_t x = Units(last.axes.x) + dx, y = Units(last.axes.y) + dy;
         constexpr int64_t kLimit = static_cast<int64_t>(1.0f / kAxisGrid);
+        // Checked before the sum: a varint's delta can be any 64-bit value.
+        if (dx < -2 * kLimit || dx > 2 * kLimit || dy < -2 * kLimit || dy > 2 * kLimit) return false;
+        const int64_t x = Units(last.axes.x) + dx, y = Units(last.axes.y) + dy;
         if (!r.ok || x < -kLimit || x > kLimit || y < -kLimit || y > kLimit) return false;
         next.axes = Vec2(static_cast<float>(x) * kAxisGrid, static_cast<float>(y) * kAxisGrid);
     }
@@ -190,20 +192,144 @@ Vec2 SnapAxes(Vec2 a) {
     return {snap(a.x), snap(a.y)};
 }
 
+namespace {
+
+constexpr char kStreamMagic[8] = {'C', 'O', 'I', 'L', 'R', 'U', 'N', 'C'};
+constexpr std::size_t kChunkHeaderBytes = 4 + 8;
+
+// What a run starts from, as both kinds of file hold it.
+void PutStart(std::string& out, const ReplayStart& s, uint32_t checkpointEvery) {
+    PutU64(out, s.seed);
+    PutU64(out, s.dataHash);
+    PutU32(out, Bits(s.screen.x));
+    PutU32(out, Bits(s.screen.y));
+    PutU32(out, Bits(s.fixedStep));
+    for (float v : {s.safe.left, s.safe.bottom, s.safe.right, s.safe.top}) PutU32(out, Bits(v));
+    PutU32(out, static_cast<uint32_t>(s.snakes));
+    PutU32(out, static_cast<uint32_t>(s.food));
+    PutU32(out, static_cast<uint32_t>(s.reachedScore));
+    PutU32(out, static_cast<uint32_t>(s.tutorialCompleted));
+    PutU32(out, checkpointEvery);
+}
+
+std::string ReadStart(Reader& r, ReplayFile& out) {
+    out.start.seed = r.U64();
+    out.start.dataHash = r.U64();
+    out.start.screen.x = r.F32();  // one read per statement: argument order is unspecified
+    out.start.screen.y = r.F32();
+    out.start.fixedStep = r.F32();
+    for (float* v :
+         {&out.start.safe.left, &out.start.safe.bottom, &out.start.safe.right, &out.start.safe.top})
+        *v = r.F32();
+    out.start.snakes = static_cast<int32_t>(r.U32());
+    out.start.food = static_cast<int32_t>(r.U32());
+    out.start.reachedScore = static_cast<int32_t>(r.U32());
+    out.start.tutorialCompleted = static_cast<int32_t>(r.U32());
+    out.checkpointEvery = r.U32();
+    if (!r.ok) return "damaged (the start is cut short)";
+    const Vec2 s = out.start.screen;
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 1 || s.y < 1 || s.x > kMaxReplayScreen ||
+        s.y > kMaxReplayScreen)
+        return "damaged (screen size out of range)";
+    for (float v : {out.start.safe.left, out.start.safe.bottom, out.start.safe.right, out.start.safe.top})
+        if (!(v >= 0 && v <= kMaxReplayScreen)) return "damaged (safe area out of range)";
+    if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f))
+        return "damaged (fixed step out of range)";
+    if (out.checkpointEvery != kReplayCheckpointEvery)
+        return "damaged (checkpoints every " + std::to_string(out.checkpointEvery) + " frames, not " +
+               std::to_string(kReplayCheckpointEvery) + ")";
+    return {};
+}
+
+// Checks that `steps` holds exactly `frames` frames, going on from `last`.
+std::string CheckSteps(const std::string& steps, uint64_t firstFrame, uint64_t frames, ReplayInput& last) {
+    Reader r{reinterpret_cast<const unsigned char*>(steps.data()), steps.size()};
+    uint64_t seen = 0;
+    while (r.at < r.n) {
+        uint32_t skip = 0;
+        bool has = false;
+        if (!ReadRecord(r, last, skip, has))
+            return "damaged (bad input at frame " + std::to_string(firstFrame + seen) + ")";
+        seen += skip + (has ? 1 : 0);
+        if (seen > frames) return "damaged (more inputs than frames)";
+    }
+    if (seen != frames) return "damaged (fewer inputs than frames)";
+    return {};
+}
+
+std::string DecodeStreamed(const std::string& bytes, ReplayFile& f) {
+    Reader h{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sizeof kStreamMagic};
+    const uint32_t versionWord = h.U32();
+    const uint32_t length = h.U32();
+    const uint64_t sum = h.U64();
+    if (!h.ok) return "truncated (the header is cut short)";
+    const uint32_t version = versionWord & 0xFFFF;
+    if (version > kStreamedReplayVersion)
+        return "made by a newer version of the game (streamed replay format " + std::to_string(version) +
+               ", this one reads " + std::to_string(kStreamedReplayVersion) + ")";
+    if (version == 0 || (versionWord >> 16) != 0) return "damaged (bad version field)";
+    if (bytes.size() - h.at < length) return "truncated (the start is cut short)";
+    if (Fnv1a(bytes.data() + h.at, length) != sum) return "damaged (checksum mismatch)";
+    ReplayFile out;
+    Reader start{reinterpret_cast<const unsigned char*>(bytes.data()) + h.at, length};
+    if (std::string why = ReadStart(start, out); !why.empty()) return why;
+    if (start.at != length) return "damaged (bytes after the start)";
+
+    std::size_t at = h.at + length;
+    ReplayInput last{};
+    bool ended = false;
+    while (!ended) {
+        const std::size_t left = bytes.size() - at;
+        // What a killed writer left: the run up to its last whole chunk.
+        if (left < kChunkHeaderBytes) break;
+        Reader c{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), at};
+        const uint32_t chunkBytes = c.U32();
+        const uint64_t chunkSum = c.U64();
+        if (left - kChunkHeaderBytes < chunkBytes) break;
+        if (Fnv1a(bytes.data() + c.at, chunkBytes) != chunkSum) {
+            if (left - kChunkHeaderBytes == chunkBytes) break;  // the torn last write
+            return "damaged (checksum mismatch in the chunk at byte " + std::to_string(at) + ")";
+        }
+        Reader p{reinterpret_cast<const unsigned char*>(bytes.data()) + c.at, chunkBytes};
+        const uint8_t flags = p.U8();
+        const uint32_t frames = p.U32();
+        const uint32_t stepBytes = p.U32();
+        if (!p.ok || flags > 1) return "damaged (bad chunk at byte " + std::to_string(at) + ")";
+        ended = flags == 1;
+        const uint64_t before = out.frames;
+        if (before + frames > kMaxReplayFrames) return "damaged (frame counts out of range)";
+        if (!ended && frames % kReplayCheckpointEvery != 0)
+            return "damaged (a chunk of " + std::to_string(frames) + " frames)";
+        if (!p.Need(stepBytes)) return "damaged (the inputs run past the chunk's end)";
+        const std::string steps(bytes.data() + c.at + p.at, stepBytes);
+        p.at += stepBytes;
+        if (std::string why = CheckSteps(steps, before, frames, last); !why.empty()) return why;
+        const uint32_t count = p.U32();
+        const uint64_t due = (before + frames) / kReplayCheckpointEvery - before / kReplayCheckpointEvery;
+        if (!p.ok || count != due) return "damaged (checkpoint count)";
+        if (!p.Need(static_cast<std::size_t>(count) * 8 + 4))
+            return "damaged (the checkpoints run past the end)";
+        for (uint32_t i = 0; i < count; ++i) out.checkpoints.push_back(p.U64());
+        out.bestLength = static_cast<int32_t>(p.U32());
+        if (ended) out.finalChecksum = p.U64();
+        if (!p.ok || p.at != chunkBytes) return "damaged (bad chunk at byte " + std::to_string(at) + ")";
+        out.steps += steps;
+        out.frames = static_cast<uint32_t>(before + frames);
+        at = c.at + chunkBytes;
+    }
+    if (ended && at != bytes.size())
+        return "damaged (" + std::to_string(bytes.size() - at) + " bytes past its end)";
+    out.cut = !ended;
+    if (out.cut && out.frames == 0) return "cut before its first chunk (nothing to play)";
+    f = std::move(out);
+    return {};
+}
+
+}  // namespace
+
 std::string EncodeReplay(const ReplayFile& f) {
     std::string payload;
-    PutU64(payload, f.start.seed);
-    PutU64(payload, f.start.dataHash);
-    PutU32(payload, Bits(f.start.screen.x));
-    PutU32(payload, Bits(f.start.screen.y));
-    PutU32(payload, Bits(f.start.fixedStep));
-    for (float v : {f.start.safe.left, f.start.safe.bottom, f.start.safe.right, f.start.safe.top})
-        PutU32(payload, Bits(v));
-    PutU32(payload, static_cast<uint32_t>(f.start.snakes));
-    PutU32(payload, static_cast<uint32_t>(f.start.food));
-    PutU32(payload, static_cast<uint32_t>(f.start.reachedScore));
-    PutU32(payload, static_cast<uint32_t>(f.start.tutorialCompleted));
-    PutU32(payload, f.checkpointEvery);
+    PutStart(payload, f.start, f.checkpointEvery);
     PutU32(payload, f.frames);
     PutU32(payload, static_cast<uint32_t>(f.bestLength));
     PutU32(payload, static_cast<uint32_t>(f.steps.size()));
@@ -224,9 +350,12 @@ std::string EncodeReplay(const ReplayFile& f) {
 
 std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     if (bytes.empty()) return "the file is empty";
+    if (bytes.size() > kMaxReplayBytes) return "too large for a replay";
+    if (bytes.size() >= sizeof kStreamMagic &&
+        std::memcmp(bytes.data(), kStreamMagic, sizeof kStreamMagic) == 0)
+        return DecodeStreamed(bytes, f);
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return "not a replay file";
-    if (bytes.size() > kMaxReplayBytes) return "too large for a replay";
     Reader h{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sizeof kMagic};
     const uint32_t versionWord = h.U32();
     const uint32_t length = h.U32();
@@ -245,32 +374,17 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
 
     Reader r{reinterpret_cast<const unsigned char*>(bytes.data()) + kHeaderBytes, length};
     ReplayFile out;
-    out.start.seed = r.U64();
-    out.start.dataHash = r.U64();
-    out.start.screen.x = r.F32();  // one read per statement: argument order is unspecified
-    out.start.screen.y = r.F32();
-    out.start.fixedStep = r.F32();
-    for (float* v :
-         {&out.start.safe.left, &out.start.safe.bottom, &out.start.safe.right, &out.start.safe.top})
-        *v = r.F32();
-    out.start.snakes = static_cast<int32_t>(r.U32());
-    out.start.food = static_cast<int32_t>(r.U32());
-    out.start.reachedScore = static_cast<int32_t>(r.U32());
-    out.start.tutorialCompleted = static_cast<int32_t>(r.U32());
-    out.checkpointEvery = r.U32();
+    if (std::string why = ReadStart(r, out); !why.empty()) return why;
     out.frames = r.U32();
     out.bestLength = static_cast<int32_t>(r.U32());
     const uint32_t stepBytes = r.U32();
     if (!r.ok) return "damaged (the start is cut short)";
-    const Vec2 s = out.start.screen;
-    if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 1 || s.y < 1 || s.x > 16384 || s.y > 16384)
-        return "damaged (screen size out of range)";
-    for (float v : {out.start.safe.left, out.start.safe.bottom, out.start.safe.right, out.start.safe.top})
-        if (!(v >= 0 && v <= 16384)) return "damaged (safe area out of range)";
-    if (!(out.start.fixedStep >= 1e-4f && out.start.fixedStep <= 1.0f))
-        return "damaged (fixed step out of range)";
-    if (out.checkpointEvery == 0 || out.frames > kMaxReplayFrames)
-        return "damaged (frame counts out of range)";
+    if (out.frames > kMaxReplayFrames) return "damaged (frame counts out of range)";
+    // Each whole spacing of frames has a checkpoint of 8 bytes after it: the file's size bounds
+    // the frames it may claim.
+    if (static_cast<uint64_t>(out.frames / kReplayCheckpointEvery) * 8 > length)
+        return "damaged (" + std::to_string(out.frames) + " frames claimed in " +
+               std::to_string(bytes.size()) + " bytes)";
     if (!r.Need(stepBytes)) return "damaged (the inputs run past the end)";
     out.steps.assign(bytes.data() + kHeaderBytes + r.at, stepBytes);
     r.at += stepBytes;
@@ -283,25 +397,15 @@ std::string DecodeReplay(const std::string& bytes, ReplayFile& f) {
     if (r.at != length) return "damaged (bytes after the last checkpoint)";
 
     // The inputs must describe exactly the recorded number of frames.
-    Reader steps{reinterpret_cast<const unsigned char*>(out.steps.data()), out.steps.size()};
     ReplayInput last{};
-    uint64_t frames = 0;
-    while (steps.at < steps.n) {
-        uint32_t skip = 0;
-        bool has = false;
-        if (!ReadRecord(steps, last, skip, has))
-            return "damaged (bad input at frame " + std::to_string(frames) + ")";
-        frames += skip + (has ? 1 : 0);
-        if (frames > out.frames) return "damaged (more inputs than frames)";
-    }
-    if (frames != out.frames) return "damaged (fewer inputs than frames)";
+    if (std::string why = CheckSteps(out.steps, 0, out.frames, last); !why.empty()) return why;
     f = std::move(out);
     return {};
 }
 
-ReplayRecorder::ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery) {
+ReplayRecorder::ReplayRecorder(const ReplayStart& start) {
     file_.start = start;
-    file_.checkpointEvery = checkpointEvery == 0 ? 1 : checkpointEvery;
+    file_.checkpointEvery = kReplayCheckpointEvery;
 }
 
 void ReplayRecorder::Record(const ReplayInput& in) {
@@ -363,14 +467,53 @@ void ReplayRecorder::AfterFrame(uint64_t checksum) {
     if (file_.frames % file_.checkpointEvery == 0) file_.checkpoints.push_back(checksum);
 }
 
-std::string ReplayRecorder::Finish(uint64_t finalChecksum) {
+void ReplayRecorder::FlushUnchanged() {
     if (unchanged_ > 0) {
         file_.steps.push_back(0);
         PutVarint(file_.steps, unchanged_);
     }
     unchanged_ = 0;
+}
+
+std::string ReplayRecorder::Finish(uint64_t finalChecksum) {
+    FlushUnchanged();
     file_.finalChecksum = finalChecksum;
     return EncodeReplay(file_);
+}
+
+std::string ReplayRecorder::StreamHeader() const {
+    std::string start;
+    PutStart(start, file_.start, file_.checkpointEvery);
+    std::string out(kStreamMagic, sizeof kStreamMagic);
+    out.push_back(static_cast<char>(kStreamedReplayVersion & 0xFF));
+    out.push_back(static_cast<char>(kStreamedReplayVersion >> 8));
+    out.push_back(0);
+    out.push_back(0);
+    PutU32(out, static_cast<uint32_t>(start.size()));
+    PutU64(out, Fnv1a(start.data(), start.size()));
+    return out + start;
+}
+
+std::string ReplayRecorder::Chunk(bool last, uint64_t finalChecksum) {
+    // A chunk starts on a record of its own: the frames repeating the last input end here.
+    FlushUnchanged();
+    std::string payload;
+    payload.push_back(last ? 1 : 0);
+    PutU32(payload, file_.frames - chunkStart_);
+    PutU32(payload, static_cast<uint32_t>(file_.steps.size()));
+    payload += file_.steps;
+    PutU32(payload, static_cast<uint32_t>(file_.checkpoints.size()));
+    for (uint64_t c : file_.checkpoints) PutU64(payload, c);
+    PutU32(payload, static_cast<uint32_t>(file_.bestLength));
+    if (last) PutU64(payload, finalChecksum);
+    file_.steps.clear();
+    file_.checkpoints.clear();
+    chunkStart_ = file_.frames;
+    std::string out;
+    out.reserve(kChunkHeaderBytes + payload.size());
+    PutU32(out, static_cast<uint32_t>(payload.size()));
+    PutU64(out, Fnv1a(payload.data(), payload.size()));
+    return out + payload;
 }
 
 ReplayPlayer::ReplayPlayer(const ReplayFile& file) : file_(file) {}

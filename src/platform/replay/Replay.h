@@ -6,8 +6,13 @@
 //   record:   recorder.Record(input); engine.Frame(input.dt); recorder.AfterFrame(checksum)
 //   playback: player.Next(input) ... engine.Frame(input.dt); player.Check(checksum)
 //
-// File: magic "COILRUN\n", u16 version, u16 zero, u32 payload length, u64 FNV-1a of the
+// Whole file: magic "COILRUN\n", u16 version, u16 zero, u32 payload length, u64 FNV-1a of the
 // payload, then the payload (little-endian). Steps are delta and run-length encoded.
+//
+// Streamed file, written as the run goes: magic "COILRUNC", u16 version, u16 zero, u32 start
+// length, u64 FNV-1a, the start; then chunks, each u32 length, u64 FNV-1a and its payload (the
+// chunk's frames, steps and checkpoints, the best length so far; the last one also the final
+// checksum). A file whose process died ends on its last whole chunk: it reads as cut.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,20 +48,29 @@ struct ReplayStart {
 
 struct ReplayFile {
     ReplayStart start;
-    uint32_t checkpointEvery = 50;  // frames between checkpoints
+    uint32_t checkpointEvery = 25;  // frames between checkpoints: kReplayCheckpointEvery
     uint32_t frames = 0;
     int32_t bestLength = 0;             // the player's best length in the run
     std::string steps;                  // encoded inputs
     std::vector<uint64_t> checkpoints;  // after frame k * checkpointEvery (k >= 1)
     uint64_t finalChecksum = 0;
+    bool cut = false;  // a streamed run that ended without its last chunk: no final checksum
 };
 
 constexpr uint16_t kReplayVersion = 1;
+constexpr uint16_t kStreamedReplayVersion = 1;
+// A streamed run's chunk: this many frames (a whole number of checkpoint spacings).
+constexpr uint32_t kReplayChunkFrames = 250;
 // Axes are snapped to this grid before the game reads them, so the record is exact and small.
 constexpr float kAxisGrid = 1.0f / 256.0f;
 // Bounds for a file a user hands us: far beyond hours of play.
 constexpr std::size_t kMaxReplayBytes = 64u << 20;
 constexpr uint32_t kMaxReplayFrames = 50u * 3600u * 24u;
+// The one checkpoint spacing read or written: a file cannot stretch the frames between
+// checks, so it leaves the record within this many frames of where it departs from the game.
+constexpr uint32_t kReplayCheckpointEvery = 25;
+// The largest screen side (and safe-area inset) a file may ask for, as --size allows.
+constexpr float kMaxReplayScreen = 8192.0f;
 
 // Snaps each axis toward zero onto kAxisGrid: the result never leaves the unit disc.
 Vec2 SnapAxes(Vec2 axes);
@@ -64,11 +78,12 @@ uint64_t Fnv1a(const void* data, std::size_t n, uint64_t h = 1469598103934665603
 
 std::string EncodeReplay(const ReplayFile& replay);
 // Empty on success; else one line: not a replay, damaged, truncated, or a newer version.
+// Reads both the whole and the streamed file.
 std::string DecodeReplay(const std::string& bytes, ReplayFile& replay);
 
 class ReplayRecorder {
   public:
-    explicit ReplayRecorder(const ReplayStart& start, uint32_t checkpointEvery = 50);
+    explicit ReplayRecorder(const ReplayStart& start);
     // Before the frame runs; taps beyond kMaxTaps are not in the input.
     void Record(const ReplayInput& input);
     // Whether the frame just recorded ends on a checkpoint: then AfterFrame wants its checksum.
@@ -80,12 +95,21 @@ class ReplayRecorder {
     // The finished file, ending on the given checksum.
     std::string Finish(uint64_t finalChecksum);
 
+    // Streaming instead of Finish: the header once, then a chunk whenever one is due, which
+    // the recorder then forgets, so its memory stays flat; the last chunk ends the file.
+    std::string StreamHeader() const;
+    bool ChunkDue() const { return file_.frames - chunkStart_ >= kReplayChunkFrames; }
+    std::string TakeChunk() { return Chunk(false, 0); }
+    std::string FinishChunk(uint64_t finalChecksum) { return Chunk(true, finalChecksum); }
+
   private:
-    void Flush();
+    void FlushUnchanged();
+    std::string Chunk(bool last, uint64_t finalChecksum);
 
     ReplayFile file_;
     ReplayInput last_{};
     uint32_t unchanged_ = 0;  // frames since the last record that repeat the one before
+    uint32_t chunkStart_ = 0;  // the first frame not yet in a chunk
 };
 
 class ReplayPlayer {
@@ -97,8 +121,9 @@ class ReplayPlayer {
     bool CheckpointDue() const { return frame_ > 0 && frame_ % file_.checkpointEvery == 0; }
     // After the frame ran: false when the checksum differs from the record's at this frame.
     bool Check(uint64_t checksum) const;
-    // Whether the final checksum matches (call after the last frame).
-    bool Ended(uint64_t checksum) const { return checksum == file_.finalChecksum; }
+    // Whether the final checksum matches (call after the last frame); a cut run has none, so
+    // it ends well on its last checkpoint.
+    bool Ended(uint64_t checksum) const { return file_.cut || checksum == file_.finalChecksum; }
     uint32_t frame() const { return frame_; }
     const ReplayFile& file() const { return file_; }
 

@@ -60,8 +60,8 @@ fs::path FolderOf(const fs::path& file) {
 // Returns 0, kNotRegularFile or the errno of the failing read; ENOENT also when a folder on the way
 // is a file. Opened without blocking and without following a link: a FIFO named like the file
 // must not hang the start, and what is read is the file itself.
-int ReadBoundedFile(const fs::path& file, std::size_t maxBytes, std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+int ReadBoundedFile(const fs::path& file, std::size_t maxBytes, std::string& bytes, bool followLink) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW) | O_CLOEXEC);
     if (fd < 0) return errno == ENOTDIR ? ENOENT : errno;
     struct stat info {};
     int err = 0;

@@ -18,10 +18,12 @@ std::string WriteFileAtomically(const std::filesystem::path& file, const std::st
 
 // ReadBoundedFile's answer for a FIFO, device or socket at the file's name.
 constexpr int kNotRegularFile = -1;
-// Reads a regular file of at most maxBytes into bytes, opened without blocking and without
-// following a link. Returns 0, kNotRegularFile, EFBIG past maxBytes, or the errno of the
-// failing read (ENOENT also when a folder on the way is a file).
-int ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes);
+// Reads a regular file of at most maxBytes into bytes, opened without blocking and, unless
+// followLink (a path the user typed), without following a link. Returns 0, kNotRegularFile,
+// EFBIG past maxBytes, or the errno of the failing read (ENOENT also when a folder on the way
+// is a file).
+int ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
+                    bool followLink = false);
 // One phrase for a ReadBoundedFile error ("not a regular file", "cannot read it: ...").
 std::string ReadFileProblem(int err);
 

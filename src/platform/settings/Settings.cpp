@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +35,10 @@ static_assert(sizeof(int) == 4, "settings values are stored as 32-bit integers")
 constexpr int kVersion = 1;
 // Far beyond any real settings file; keeps a stray huge file from being read into memory.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-#ifndef __EMSCRIPTEN__
-// A save holds the folder's lock for milliseconds; past this another process is stuck.
-constexpr int kLockTries = 200;
-constexpr auto kLockWait = std::chrono::milliseconds(10);
-#endif
+// How often the writer thread tries a held lock again.
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+// At the end, a save waiting for another process's lock gets this long.
+constexpr auto kExitWait = std::chrono::milliseconds(2000);
 
 std::string TempPrefix(const fs::path& file) {
     return file.filename().string() + ".tmp-";
@@ -103,20 +103,19 @@ bool PathIsFree(const fs::path& path) {
 
 // The lock on the data folder, held while the file is read and replaced, so two instances
 // never interleave their saves. Where the file system has no locks (the browser's), saves
-// simply are not serialised: there only one page writes.
+// simply are not serialised: there only one page writes. One try, never a wait.
 class FolderLock {
   public:
     explicit FolderLock(const fs::path& folder) {
 #ifndef __EMSCRIPTEN__
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;  // no folder yet: nothing to read, and the save says why it fails
-        for (int attempt = 0; attempt < kLockTries; ++attempt) {
+        for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
             if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return;  // no lock support: go on unlocked
-            std::this_thread::sleep_for(kLockWait);
+            break;
         }
-        busy = true;
+        busy = errno == EWOULDBLOCK;  // else no lock support: go on unlocked
 #else
         (void)folder;
 #endif
@@ -136,6 +135,16 @@ class FolderLock {
 
 }  // namespace
 
+struct Settings::Writer {
+    std::mutex mutex;  // values, saveFailed and the log, between the game and the writer thread
+    std::condition_variable wake;
+    std::thread thread;
+    bool pending = false;  // a save waits for the lock
+    bool running = false;
+    bool stop = false;
+    bool told = false;
+};
+
 Settings::Settings(fs::path file, Log log) : file(std::move(file)), log(std::move(log)) {
     if (!this->log) this->log = LogToStderr;
     // A file-size limit would otherwise end the game at its first save; ignored, the write
@@ -146,15 +155,21 @@ Settings::Settings(fs::path file, Log log) : file(std::move(file)), log(std::mov
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->mutex);
     const auto found = values.find(key);
     return found == values.end() ? defaultValue : found->second;
 }
 
 bool Settings::HasKey(const std::string& key) const {
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->mutex);
     return values.count(key) != 0;
 }
 
 void Settings::SetInt(const std::string& key, int value) {
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->mutex);
     const auto found = values.find(key);
     if (found != values.end()) {
         if (found->second == value) return;
@@ -167,6 +182,7 @@ void Settings::SetInt(const std::string& key, int value) {
         }
         values.emplace(key, value);
     }
+    if (hold.owns_lock()) hold.unlock();
     Save();
 }
 
@@ -186,6 +202,7 @@ fs::path Settings::DefaultDataDir() {
 }
 
 void Settings::Load() {
+    if (file.empty()) return;  // kept in memory only
     const FolderLock lock(FolderOf(file));
     RemoveStaleTemps();
     std::string bytes;
@@ -263,27 +280,121 @@ void Settings::RemoveStaleTemps() const {
     }
 }
 
+Settings::Settings(Settings&&) noexcept = default;
+Settings& Settings::operator=(Settings&&) noexcept = default;
+
+Settings::~Settings() {
+    if (!writer) return;
+    WaitForPendingSave(kExitWait);
+    {
+        const std::lock_guard<std::mutex> hold(writer->mutex);
+        writer->stop = true;
+    }
+    writer->wake.notify_all();
+    if (writer->thread.joinable()) writer->thread.join();
+    if (!writer->pending) return;
+    std::string unsaved;
+    for (const auto& [key, value] : values)
+        unsaved += (unsaved.empty() ? "" : ", ") + key + " " + std::to_string(value);
+    log("progress not saved: another process held the lock on " + Quoted(FolderOf(file)) + " for " +
+        std::to_string(kExitWait.count() / 1000) + " s at the end (" + unsaved + ")");
+}
+
+bool Settings::SaveFailed() const {
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->mutex);
+    return saveFailed;
+}
+
+bool Settings::SavePending() const {
+    if (!writer) return false;
+    const std::lock_guard<std::mutex> hold(writer->mutex);
+    return writer->pending || writer->running;
+}
+
+bool Settings::WaitForPendingSave(std::chrono::milliseconds wait) {
+    if (!writer) return true;
+    std::unique_lock<std::mutex> hold(writer->mutex);
+    if (!writer->wake.wait_for(hold, wait, [this] { return !writer->pending && !writer->running; }))
+        return false;
+    hold.unlock();
+    // The writer has ended: nothing is left running, whatever way the process exits.
+    if (writer->thread.joinable()) writer->thread.join();
+    return true;
+}
+
 void Settings::Save() {
-    if (saveBlocked) return;
+    if (file.empty()) return;
+    if (writer) {
+        const std::lock_guard<std::mutex> hold(writer->mutex);
+        if (saveBlocked) return;
+        if (writer->running) {
+            writer->pending = true;  // the writer thread saves the latest values
+            return;
+        }
+    }
+    if (!writer && saveBlocked) return;
     std::error_code ec;
     fs::create_directories(FolderOf(file), ec);  // WriteAtomically reports a failure
-    const FolderLock lock(FolderOf(file));
-    if (lock.busy) {
-        if (!saveFailed)
-            log("progress cannot be saved: another process holds the lock on " + Quoted(FolderOf(file)) +
-                "; playing on without saving");
-        saveFailed = true;
-        return;
+    {
+        const FolderLock lock(FolderOf(file));
+        if (!lock.busy) {
+            SaveLocked();
+            return;
+        }
     }
+    if (!writer) writer = std::make_unique<Writer>();
+    const std::lock_guard<std::mutex> hold(writer->mutex);
+    if (!writer->told)
+        log("another process holds the lock on " + Quoted(FolderOf(file)) + "; saving when it is free");
+    writer->told = true;
+    writer->pending = true;
+    if (writer->thread.joinable()) writer->thread.join();  // ended: it saw nothing pending
+    writer->running = true;
+    writer->thread = std::thread([this] { WriterLoop(); });
+}
+
+void Settings::WriterLoop() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(writer->mutex);
+            if (writer->stop || !writer->pending) {
+                writer->running = false;
+                writer->wake.notify_all();
+                return;
+            }
+        }
+        const FolderLock lock(FolderOf(file));
+        if (lock.busy) {
+            std::unique_lock<std::mutex> hold(writer->mutex);
+            writer->wake.wait_for(hold, kLockRetry, [this] { return writer->stop; });
+            continue;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(writer->mutex);
+            writer->pending = false;
+        }
+        SaveLocked();
+    }
+}
+
+void Settings::SaveLocked() {
+    std::unique_lock<std::mutex> hold;
+    if (writer) hold = std::unique_lock<std::mutex>(writer->mutex);
     if (!MergeFromFile()) return;
     nlohmann::json doc = {{"version", kVersion}, {"values", nlohmann::json::object()}};
     for (const auto& [key, value] : values) doc["values"][key] = value;
-    const std::string error = WriteAtomically(doc.dump() + "\n");
+    const std::string bytes = doc.dump() + "\n";
+    const bool wasFailed = saveFailed;
+    // The write goes without the values' lock: the game reads on meanwhile.
+    if (hold.owns_lock()) hold.unlock();
+    const std::string error = WriteAtomically(bytes);
+    if (writer) hold.lock();
     if (error.empty()) {
         saveFailed = false;
         return;
     }
-    if (!saveFailed) log("progress cannot be saved: " + error + "; playing on without saving");
+    if (!wasFailed) log("progress cannot be saved: " + error + "; playing on without saving");
     saveFailed = true;
 }
 
