@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
                                               : Settings::DefaultDataDir();
     LogFile log;
     std::string why;
-    log.Start(dataDir / "coil.log", LogHeader(argc, argv), why);
+    // A headless run without --data-dir keeps out of the player's folder, its log included:
+    // it has a terminal.
+    const bool ownFolder = !(options && options->headless && options->dataDir.empty());
+    if (ownFolder) log.Start(dataDir / "coil.log", LogHeader(argc, argv), why);
     crash::Install(log.fd(), log.terminalErr(), log.path().string());
     stop::Install();
     if (!why.empty()) std::fprintf(stderr, "coil: %s\n", why.c_str());
