@@ -62,19 +62,6 @@ pid_t TempOwner(const std::string& name) {
 
 }  // namespace
 
-int WriteAllTo(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
 ReplayFolder::~ReplayFolder() {
     if (fd_ >= 0) ::close(fd_);  // releases the lock too
 }

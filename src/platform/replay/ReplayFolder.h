@@ -66,7 +66,4 @@ class ReplayFolder {
     std::filesystem::path path_;
 };
 
-// Writes all of bytes to fd; 0 or the errno of the failing write.
-int WriteAllTo(int fd, const std::string& bytes);
-
 }  // namespace coil

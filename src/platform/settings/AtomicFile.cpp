@@ -18,7 +18,9 @@ int Inject(const AtomicWriteHook& hook, AtomicWriteStep step) {
     return hook ? hook(step) : 0;
 }
 
-int WriteAll(int fd, const std::string& bytes) {
+}  // namespace
+
+int WriteAllTo(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -30,8 +32,6 @@ int WriteAll(int fd, const std::string& bytes) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::string ErrorText(int err) {
     return std::error_code(err, std::generic_category()).message();
@@ -129,7 +129,7 @@ std::string WriteFileAtomically(const fs::path& file, const std::string& bytes, 
     };
 
     int err = Inject(hook, AtomicWriteStep::Write);
-    if (!err) err = WriteAll(fd, bytes);
+    if (!err) err = WriteAllTo(fd, bytes);
     if (err) return fail("cannot write " + Quoted(temp), err);
     err = Inject(hook, AtomicWriteStep::Sync);
     if (!err && ::fsync(fd) != 0) err = errno;

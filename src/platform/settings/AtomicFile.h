@@ -27,6 +27,9 @@ int ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes, std
 // One phrase for a ReadBoundedFile error ("not a regular file", "cannot read it: ...").
 std::string ReadFileProblem(int err);
 
+// Writes all of bytes to fd, again after EINTR: 0, or the errno of the failing write.
+int WriteAllTo(int fd, const std::string& bytes);
+
 // Small pieces of the messages and names both files of the settings folder use.
 std::string ErrorText(int err);                         // an errno value in words
 std::string Quoted(const std::filesystem::path& path);  // 'path', for a message
