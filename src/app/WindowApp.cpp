@@ -108,6 +108,7 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
     auto previous = Clock::now();
     PlayResult result = PlayResult::Ran;
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
+        if (ev.fullscreenToggled) window.SetFullscreen(!window.Fullscreen());
         watch.Handle(ev, fit());
         const auto now = Clock::now();
         result = watch.Advance(std::chrono::duration<double>(now - previous).count());
@@ -173,6 +174,9 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     Session session(o, dataDir);
     Engine& engine = session.engine();
 
+    // F11's last choice, or --fullscreen for this start; pictures and benches keep their size.
+    if (!tool && (o.fullscreen || session.settings().GetInt("fullscreen", 0) == 1))
+        window.SetFullscreen(true);
     SdlHaptics haptics(window);
     engine.haptics = &haptics;
     // No sound device (CI, Xvfb) means silence and one line; a picture needs no sound.
@@ -273,6 +277,8 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
             drawable = window.DrawableSize();
             host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
         }
+        if (ev.fullscreenToggled && window.SetFullscreen(!window.Fullscreen()))
+            session.settings().SetInt("fullscreen", window.Fullscreen() ? 1 : 0);
         host.Handle(ev);
         audio.SetMuted(host.Halted());  // paused, unfocused or in the background
         const auto now = Clock::now();

@@ -55,6 +55,9 @@ class SdlWindow {
     void SwapBuffers();
     void SetFrameCap(int fps);  // 30 or 60 in the game; <= 0 removes the cap
     int FrameCap() const { return frameCap_; }
+    // Full screen at the desktop's own resolution: no mode change, so switching is instant.
+    bool SetFullscreen(bool on);
+    bool Fullscreen() const;
 
     // The display's refresh rate in Hz, or 0 when SDL does not know it.
     int RefreshRate() const;
