@@ -37,7 +37,7 @@ class MenuFocus {
     // The ring around the focused control: a light band inside a dark one, so one of them
     // stands out on any background. A control the size of the screen gets a frame inside its edge.
     static void AddRing(DrawList& list, const FocusTarget& target, Vec2 screen);
-    static constexpr Color kRingLight{1.0f, 0.93f, 0.35f, 1.0f};
+    static constexpr Color kRingLight{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Color kRingDark{0.0f, 0.0f, 0.0f, 1.0f};
 
   private:
