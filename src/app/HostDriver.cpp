@@ -40,10 +40,10 @@ PointerChange ChangeOf(PointerPhase phase) {
 
 }  // namespace
 
-HostDriver::HostDriver(Session& session)
+HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
     : engine_(session.engine()),
       router_(engine_),
-      settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_)),
+      settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_, nullptr, defaults)),
       clock_(engine_.time().fixedDeltaTime) {
     ui_.logical = engine_.screenSize;
     pending_.screen = engine_.screenSize;

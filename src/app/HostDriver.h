@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/MenuFocus.h"
+#include "app/SettingsScreen.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/host/StepClock.h"
@@ -38,8 +39,6 @@ namespace coil {
 class Engine;
 class Player;
 class Session;
-class SettingsScreen;
-struct SettingsValues;
 
 struct StepPointer {
     PointerChange change = PointerChange::Down;
@@ -60,7 +59,8 @@ struct StepInput {
 
 class HostDriver {
   public:
-    explicit HostDriver(Session& session);
+    // `defaults` stand for settings the file does not hold (the page's reduced-motion wish).
+    explicit HostDriver(Session& session, const SettingsValues& defaults = {});
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;

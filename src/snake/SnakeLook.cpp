@@ -34,7 +34,11 @@ void SnakeLook::LateUpdate() {
     const Snake* snake = snake_.get();
     if (highlight == nullptr || snake == nullptr) return;
     const AnyBodyPart* part = headPart_.get();
-    highlight->brightness = part != nullptr ? ShimmerAt(engine().time().time - part->birthTime) : 0.0f;
+    const float age = part != nullptr ? engine().time().time - part->birthTime : -1.0f;
+    // Reduced motion: the grace period shows as a steady glow rather than a flicker.
+    highlight->brightness = !engine().reducedMotion                   ? ShimmerAt(age)
+                            : age >= 0.0f && age < Head::kGracePeriod ? kShimmerBrightness * 0.5f
+                                                                      : 0.0f;
     highlight->glowWidth = snake->player ? kPlayerGlowWidth : 0.0f;
 }
 
