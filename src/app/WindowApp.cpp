@@ -36,10 +36,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-ScreenMetrics WindowScreen(glm::ivec2 drawable) {
-    // A desktop window has one pixel per CSS pixel and no insets.
+ScreenMetrics WindowScreen(const SdlWindow& window) {
+    // A window point stands for a CSS pixel, so the floors keep their size on a HiDPI
+    // display; a desktop window has no insets.
     ScreenMetrics screen;
-    screen.pixels = Vec2(drawable);
+    screen.pixels = Vec2(window.DrawableSize());
+    screen.pixelsPerCss = window.PixelsPerPoint();
     return screen;
 }
 
@@ -196,7 +198,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 
     DrawList list;
     glm::ivec2 drawable = window.DrawableSize();
-    host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
+    host.Fit(WindowScreen(window), UiFloors::DesktopWindow());
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
@@ -275,7 +277,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
-            host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
+            host.Fit(WindowScreen(window), UiFloors::DesktopWindow());
         }
         if (ev.fullscreenToggled && window.SetFullscreen(!window.Fullscreen()))
             session.settings().SetInt("fullscreen", window.Fullscreen() ? 1 : 0);

@@ -295,6 +295,20 @@ glm::ivec2 SdlWindow::DrawableSize() const {
     return size;
 }
 
+float SdlWindow::PixelsPerPoint(glm::ivec2 drawable, glm::ivec2 points) {
+    if (drawable.x <= 0 || drawable.y <= 0 || points.x <= 0 || points.y <= 0) return 1.0f;
+    // The smaller of the two ratios: a window mid-resize may report one side first.
+    const float ratio = std::min(static_cast<float>(drawable.x) / static_cast<float>(points.x),
+                                 static_cast<float>(drawable.y) / static_cast<float>(points.y));
+    return std::clamp(ratio, 1.0f, 8.0f);
+}
+
+float SdlWindow::PixelsPerPoint() const {
+    glm::ivec2 points(0, 0);
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &points.x, &points.y);
+    return PixelsPerPoint(DrawableSize(), points);
+}
+
 glm::vec2 SdlWindow::MouseToDrawable(int x, int y) const {
     int w = 1, h = 1;
     SDL_GetWindowSize(window_, &w, &h);
