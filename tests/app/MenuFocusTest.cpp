@@ -13,9 +13,11 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "hud/DeathScreen.h"
+#include "hud/MonoTutorial.h"
 #include "match/Player.h"
 #include "match/TapStart.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/UiRect.h"
 #include "settings/TestFolder.h"
 #include "snake/Snake.h"
 
@@ -170,6 +172,31 @@ TEST_F(MenuFocusTest, EndScreenOffersRetryThenWatch) {
     Keys({MenuKey::Confirm});
     Run(0.5f);
     EXPECT_FALSE(host->settingsScreen().EndScreenUp());  // a new run
+}
+
+TEST(MenuFocusTutorialTest, AKeyOrPadPressGoesOnFromATutorialStage) {
+    testing::TestFolder folder;
+    Session session(Options{}, folder.Path());  // a fresh folder opens on the tutorial
+    HostDriver host(session);
+    ScreenMetrics screen;
+    screen.pixels = {720, 1280};
+    host.Fit(screen, UiFloors::DesktopWindow());
+    const auto run = [&](float seconds) {
+        for (int i = 0, n = static_cast<int>(seconds / 0.02f + 0.5f); i < n; ++i) host.Step();
+    };
+    run(0.2f);
+    MonoTutorial* tutorial = session.engine().FindObjectOfType<MonoTutorial>();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(tutorial->foodText && tutorial->foodText->gameObject()->activeSelf()) << "the food stage";
+    ASSERT_TRUE(host.MenuMode()) << "the stage holds the game: arrows move the focus";
+    for (int press = 0; press < 2; ++press) {  // the first shows the focus, the second presses
+        WindowEvents ev;
+        ev.menuKeys = {MenuKey::Confirm};
+        host.Handle(ev);
+        run(0.04f);
+    }
+    EXPECT_FALSE(tutorial->foodText->gameObject()->activeSelf()) << "the food stage went on";
+    session.engine().time().timeScale = 1;
 }
 
 float Luminance(const Color& c) {
