@@ -7,7 +7,9 @@
 #include "match/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -27,6 +29,9 @@ void ScaleUi(DrawList& list, float scale) {
     }
 }
 
+// The pointer a focus press taps with: no finger or mouse has it.
+constexpr int64_t kFocusPointer = -7;
+
 PointerChange ChangeOf(PointerPhase phase) {
     return phase == PointerPhase::Down   ? PointerChange::Down
            : phase == PointerPhase::Move ? PointerChange::Move
@@ -35,10 +40,10 @@ PointerChange ChangeOf(PointerPhase phase) {
 
 }  // namespace
 
-HostDriver::HostDriver(Session& session)
+HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
     : engine_(session.engine()),
       router_(engine_),
-      settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_)),
+      settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_, nullptr, defaults)),
       clock_(engine_.time().fixedDeltaTime) {
     ui_.logical = engine_.screenSize;
     pending_.screen = engine_.screenSize;
@@ -75,6 +80,7 @@ void HostDriver::Handle(const WindowEvents& ev) {
     if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
     if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
     if (ev.backPressed) settings_->Back();
+    if (!ev.pointers.empty()) focus_.Hide();  // touch and mouse look as they always have
     for (const PointerEvent& p : ev.pointers) {
         const StepPointer sp{ChangeOf(p.phase), p.position / ui_.scale, p.isTouch, p.id};
         if (Halted())
@@ -82,6 +88,7 @@ void HostDriver::Handle(const WindowEvents& ev) {
         else
             pending_.pointers.push_back(sp);
     }
+    for (const MenuKey key : ev.menuKeys) MenuKeyPressed(key);
     pending_.keyAxes = ev.keyAxes;
     pending_.padAxes = ev.stickAxes;
     // Focus or Escape may have paused with no pointer event.
@@ -90,6 +97,106 @@ void HostDriver::Handle(const WindowEvents& ev) {
         pending_.pointers.clear();
         clock_.Halt();
     }
+}
+
+bool HostDriver::MenuMode() const {
+    return Halted() || settings_->EndScreenUp() || engine_.FindObjectOfType<Player>() == nullptr ||
+           engine_.time().timeScale == 0.0f;
+}
+
+std::vector<FocusTarget> HostDriver::FocusTargets() const {
+    std::vector<FocusTarget> out;
+    const Vec2 screen = ui_.logical;
+    const auto add = [&](std::string id, Vec2 center, Vec2 size) {
+        out.push_back({std::move(id), center, size, center});
+    };
+    if (settings_->open()) {
+        const SettingsScreen::Layout l = settings_->LayoutFor(screen);
+        for (size_t i = 0; i < l.controls.size(); ++i) {
+            const auto c = static_cast<SettingsScreen::Control>(i);
+            // The bar follows a finger; its two step buttons do the same by key.
+            if (c == SettingsScreen::Control::Gear || c == SettingsScreen::Control::VolumeBar) continue;
+            if (l.controls[i].size.x > 0)
+                add("settings/" + std::to_string(i), l.controls[i].center, l.controls[i].size);
+        }
+        return out;
+    }
+    if (pause_.paused()) {
+        // Any press but on "Settings" resumes: the panel that says so stands for it.
+        add("pause/resume", screen * 0.5f + Vec2(0, 8), {440, 250});
+        if (pause_.onSettings)
+            add("pause/settings", pause_.SettingsButtonCenter(screen), pause_.settingsButtonSize);
+        return out;
+    }
+    if (settings_->GearShown()) {
+        const SettingsScreen::Box gear = settings_->GearBox(screen);
+        add("gear", gear.center, gear.size);
+    }
+    std::vector<Button*> buttons;
+    engine_.FindObjectsOfType(buttons);
+    for (Button* b : buttons) {
+        const UiRect* rect = b->gameObject()->GetComponent<UiRect>();
+        if (rect == nullptr) continue;
+        const Vec2 center = rect->center(), size = glm::abs(rect->scaledSize());
+        if (size.x <= 0 || size.y <= 0) continue;
+        // A point of it that a tap would bring to it: not under another button, the gear or
+        // the pause button. A control covered all over is not offered.
+        std::optional<Vec2> free;
+        for (int i = 0; i < 81 && !free; ++i) {
+            const int gx = i % 9, gy = i / 9;
+            // From the centre outwards.
+            const Vec2 u((gx % 2 == 0 ? gx : -gx - 1) / 18.0f, (gy % 2 == 0 ? gy : -gy - 1) / 18.0f);
+            const Vec2 p = center + u * size * 0.98f;
+            if (Button::HitTest(engine_, p) != b || pause_.InButton(p, screen)) continue;
+            if (settings_->GearShown() && settings_->GearBox(screen).Contains(p)) continue;
+            free = p;
+        }
+        if (!free) continue;
+        // The start screen's focus starts on starting.
+        const bool start = b->targetType == "TapStart";
+        out.push_back({"button/" + b->gameObject()->name, center, size, *free, start});
+    }
+    return out;
+}
+
+std::optional<FocusTarget> HostDriver::Focused() const {
+    const std::vector<FocusTarget> targets = FocusTargets();
+    if (const FocusTarget* t = focus_.Current(targets)) return *t;
+    return std::nullopt;
+}
+
+void HostDriver::PressAt(Vec2 point) {
+    for (const PointerChange change : {PointerChange::Down, PointerChange::Up}) {
+        if (Halted())
+            settings_->Route(router_, change, point, ui_.logical, false, kFocusPointer);
+        else
+            pending_.pointers.push_back({change, point, false, kFocusPointer});
+    }
+}
+
+void HostDriver::MenuKeyPressed(MenuKey key) {
+    if (key == MenuKey::Pause) {
+        // A pad's Start: leaves the settings for the game and pauses or resumes it.
+        if (settings_->open()) {
+            settings_->Close();
+            pause_.Resume();
+        } else {
+            settings_->Back();
+        }
+        return;
+    }
+    const bool arrow =
+        key == MenuKey::Up || key == MenuKey::Down || key == MenuKey::Left || key == MenuKey::Right;
+    if (arrow && !MenuMode()) return;  // they steer
+    const std::vector<FocusTarget> targets = FocusTargets();
+    if (key != MenuKey::Confirm) {
+        focus_.Move(key, targets);
+        return;
+    }
+    if (const FocusTarget* t = focus_.Current(targets))
+        PressAt(t->pressAt);
+    else
+        focus_.Move(key, targets);  // the first press shows where the focus is
 }
 
 void HostDriver::Deliver(const StepInput& in) {
@@ -148,6 +255,10 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
     BuildDrawList(engine_, list, interpolate ? clock_.Alpha() : 1.0f);
     const size_t sceneUi = list.ui.size();
     settings_->AddUi(list, ui_.logical);
+    if (focus_.shown()) {
+        const std::vector<FocusTarget> targets = FocusTargets();
+        if (const FocusTarget* t = focus_.Current(targets)) MenuFocus::AddRing(list, *t, ui_.logical);
+    }
     HideWorldTextsUnderUi(list, ui_.logical, sceneUi);
     ScaleUi(list, ui_.scale);
 }

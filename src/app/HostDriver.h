@@ -13,12 +13,18 @@
 // it. Recording and playing back a run hook the engine's own frame instead (RunRecorder), so
 // that every host records alike. While the game is halted (paused, settings open) pointers go
 // straight to the host's own controls and are not part of any step.
+//
+// Menus by keyboard and pad: a focus moves over the controls of the screen on top, and a press
+// is a tap at the control, down and up, going the way a pointer's tap would (into the step,
+// or to the host's own controls while halted), so a recording holds it like any tap.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/MenuFocus.h"
+#include "app/SettingsScreen.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/host/StepClock.h"
@@ -33,8 +39,6 @@ namespace coil {
 class Engine;
 class Player;
 class Session;
-class SettingsScreen;
-struct SettingsValues;
 
 struct StepPointer {
     PointerChange change = PointerChange::Down;
@@ -55,7 +59,8 @@ struct StepInput {
 
 class HostDriver {
   public:
-    explicit HostDriver(Session& session);
+    // `defaults` stand for settings the file does not hold (the page's reduced-motion wish).
+    explicit HostDriver(Session& session, const SettingsValues& defaults = {});
     ~HostDriver();
     HostDriver(const HostDriver&) = delete;
     HostDriver& operator=(const HostDriver&) = delete;
@@ -102,10 +107,18 @@ class HostDriver {
     Engine& engine() { return engine_; }
     PointerRouter& router() { return router_; }
     PauseControl& pause() { return pause_; }
+    // The controls the focus moves over on the screen on top now, in UI points.
+    std::vector<FocusTarget> FocusTargets() const;
+    // The control the focus is on, when it shows.
+    std::optional<FocusTarget> Focused() const;
+    // Arrows move the focus rather than steer: nothing is being steered now.
+    bool MenuMode() const;
     SettingsScreen& settingsScreen() { return *settings_; }
 
   private:
     void Deliver(const StepInput& input);
+    void MenuKeyPressed(MenuKey key);
+    void PressAt(Vec2 point);
 
     Engine& engine_;
     PointerRouter router_;
@@ -119,6 +132,7 @@ class HostDriver {
     uint64_t frameCount_ = 0;
     std::optional<uint64_t> runStart_;
     Ref<Player> player_;  // the run's controller, once a start tap made one
+    MenuFocus focus_;
 };
 
 }  // namespace coil

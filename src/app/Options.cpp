@@ -100,6 +100,8 @@ std::string Usage() {
            "  --screenshot OUT.png   render seeded play to a PNG and exit\n"
            "  --after S              seconds of play before the screenshot (default 5; 0: the start screen)\n"
            "  --size WxH             window or screenshot size in pixels (default 720x1280)\n"
+           "  --fullscreen           open the window full screen; F11 switches, and the next\n"
+           "                         start opens as F11 left it\n"
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
@@ -137,6 +139,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
         } else if (a == "--open-settings") {
             o.openSettings = true;
         } else if (a == "--soak") {

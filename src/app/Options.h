@@ -30,6 +30,7 @@ struct Options {
     float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
     float crashAt = -1.0f;       // testing aid: the game crashes (SIGSEGV) at this game time; < 0 never
     bool openSettings = false;   // testing aid: start with the settings screen open
+    bool fullscreen = false;     // the window opens full screen
     bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
     bool sightPlayer = false;    // headless: the player that plays by what a phone's screen shows
     std::string format = "table";  // --survival's report: table, csv or json

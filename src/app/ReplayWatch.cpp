@@ -83,8 +83,32 @@ ReplayWatch::Box ReplayWatch::BarBox(Vec2 screen) const {
             {width, kBarHeight}};
 }
 
+std::vector<FocusTarget> ReplayWatch::FocusTargets(Vec2 window) const {
+    std::vector<FocusTarget> out;
+    for (int i = 0; i < static_cast<int>(std::size(kSpeeds)); ++i) {
+        const Box b = SpeedBox(i, window);
+        out.push_back({std::to_string(kSpeeds[i]) + "x", b.center, b.size, b.center, kSpeeds[i] == speed_});
+    }
+    return out;
+}
+
+std::optional<FocusTarget> ReplayWatch::Focused(Vec2 window) const {
+    const std::vector<FocusTarget> targets = FocusTargets(window);
+    if (const FocusTarget* t = focus_.Current(targets)) return *t;
+    return std::nullopt;
+}
+
 void ReplayWatch::Handle(const WindowEvents& ev, const PictureFit& fit) {
     if (ev.backPressed) left_ = true;
+    if (!ev.pointers.empty()) focus_.Hide();
+    for (const MenuKey key : ev.menuKeys) {
+        const std::vector<FocusTarget> targets = FocusTargets(fit.window);
+        const FocusTarget* at = focus_.Current(targets);
+        if (key == MenuKey::Confirm && at != nullptr)
+            SetSpeed(kSpeeds[at - targets.data()]);
+        else if (key != MenuKey::Pause)
+            focus_.Move(key, targets);  // the first key shows the focus on the speed chosen
+    }
     if (ev.focusLost || ev.backgrounded) halted_ = true;
     if (ev.focusGained || ev.foregrounded) halted_ = false;
     for (const PointerEvent& p : ev.pointers) {
@@ -194,6 +218,8 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
         list.AddText({b.center, kText, std::to_string(kSpeeds[i]) + "x",
                       chosen ? Color{0.05f, 0.06f, 0.1f, 1} : Color{1, 1, 1, 1}, TextAlign::Center});
     }
+    const std::vector<FocusTarget> targets = FocusTargets(screen);
+    if (const FocusTarget* t = focus_.Current(targets)) MenuFocus::AddRing(list, *t, screen);
 }
 
 }  // namespace coil

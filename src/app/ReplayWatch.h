@@ -8,7 +8,9 @@
 // back button leaves.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "app/MenuFocus.h"
 #include "app/ReplayRun.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -75,6 +77,10 @@ class ReplayWatch {
         bool Contains(Vec2 p) const;
     };
     Box SpeedBox(int index, Vec2 window) const;
+    // The speed buttons, for the keyboard and pad focus (which starts on the speed chosen);
+    // the one focused, when the focus shows.
+    std::vector<FocusTarget> FocusTargets(Vec2 window) const;
+    std::optional<FocusTarget> Focused(Vec2 window) const;
     Box BarBox(Vec2 window) const;
 
   private:
@@ -91,6 +97,7 @@ class ReplayWatch {
     bool skipping_ = true;
     bool halted_ = false;
     bool left_ = false;
+    MenuFocus focus_;
     double shownGame_ = 0.0, shownReal_ = 0.0;
 };
 

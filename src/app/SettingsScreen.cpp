@@ -23,6 +23,9 @@ using Box = SettingsScreen::Box;
 constexpr float kRow = 112;
 constexpr float kPitch = 150;
 constexpr float kTitleBand = 150;
+// Two columns stand on wide, short screens: four rows packed closer keep the controls big.
+constexpr float kWidePitch = 125;
+constexpr float kWideTitleBand = 110;
 constexpr float kColumn = 620;
 constexpr float kColumnGap = 60;
 constexpr float kPad = 30;
@@ -66,12 +69,14 @@ Box Scaled(Vec2 origin, float k, Vec2 center, Vec2 size) {
 }  // namespace
 
 SettingsValues ReadSettingsValues(const Settings& settings,
-                                  const std::function<void(const std::string&)>& log) {
+                                  const std::function<void(const std::string&)>& log,
+                                  const SettingsValues& d) {
     SettingsValues v;
-    v.leftHanded = ReadChoice(settings, "leftHanded", 0, {0, 1}, log) != 0;
-    v.haptics = ReadChoice(settings, "haptics", 1, {0, 1}, log) != 0;
-    v.frameCap = ReadChoice(settings, "frameCap", 60, {30, 60}, log);
-    v.volume = ReadRange(settings, "volume", 80, 0, 100, log);
+    v.leftHanded = ReadChoice(settings, "leftHanded", d.leftHanded ? 1 : 0, {0, 1}, log) != 0;
+    v.haptics = ReadChoice(settings, "haptics", d.haptics ? 1 : 0, {0, 1}, log) != 0;
+    v.frameCap = ReadChoice(settings, "frameCap", d.frameCap, {30, 60}, log);
+    v.volume = ReadRange(settings, "volume", d.volume, 0, 100, log);
+    v.reducedMotion = ReadChoice(settings, "reducedMotion", d.reducedMotion ? 1 : 0, {0, 1}, log) != 0;
     return v;
 }
 
@@ -81,9 +86,10 @@ bool SettingsScreen::Box::Contains(Vec2 p) const {
 }
 
 SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
-                               std::function<void(const std::string&)> log)
+                               std::function<void(const std::string&)> log, const SettingsValues& defaults)
     : engine_(engine), settings_(settings), pause_(pause) {
-    values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr);
+    values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr, defaults);
+    engine_.reducedMotion = values_.reducedMotion;
     pause_.onSettings = [this] { Open(); };
     Mirror();
 }
@@ -141,6 +147,14 @@ void SettingsScreen::SetVolume(int volume) {
     if (onVolumeChanged) onVolumeChanged(volume);
 }
 
+void SettingsScreen::SetReducedMotion(bool on) {
+    if (values_.reducedMotion == on) return;
+    values_.reducedMotion = on;
+    settings_.SetInt("reducedMotion", on ? 1 : 0);
+    engine_.reducedMotion = on;
+    Changed();
+}
+
 void SettingsScreen::Changed() {
     if (onChanged) onChanged(values_);
 }
@@ -168,8 +182,8 @@ SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
 }
 
 SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
-    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 6 * kPitch + kPad);
-    const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kTitleBand + 3 * kPitch + kPad);
+    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 7 * kPitch + kPad);
+    const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
     const auto fit = [&](Vec2 size) {
         return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
     };
@@ -179,34 +193,38 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
     const float k = l.scale = std::max(fit(size), 0.05f);
     const Vec2 origin = screen * 0.5f;
     l.panel = {origin, size * k};
-    l.title = origin + Vec2(0, size.y * 0.5f - kTitleBand * 0.5f - 10) * k;
+    const float band = l.twoColumns ? kWideTitleBand : kTitleBand;
+    const float pitch = l.twoColumns ? kWidePitch : kPitch;
+    l.title = origin + Vec2(0, size.y * 0.5f - band * 0.5f - 10) * k;
 
-    // Six slots: left-handed, vibration, frame rate, the volume's label, its controls, Done.
+    // Seven slots: left-handed, vibration, frame rate, reduced motion, the volume's label, its
+    // controls, Done; in two columns the volume and Done make the second.
     const auto slot = [&](int i) {
-        const int column = l.twoColumns ? i / 3 : 0;
-        const int row = l.twoColumns ? i % 3 : i;
+        const int column = l.twoColumns ? i / 4 : 0;
+        const int row = l.twoColumns ? i % 4 : i;
         const float x = l.twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
-        const float y = size.y * 0.5f - kTitleBand - kPitch * 0.5f - static_cast<float>(row) * kPitch;
+        const float y = size.y * 0.5f - band - pitch * 0.5f - static_cast<float>(row) * pitch;
         return Vec2(x, y);
     };
     const auto put = [&](Control c, Vec2 center, Vec2 extent) {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };
     const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
     put(Control::LeftHanded, slot(0) + Vec2(right - 100, 0), {200, kRow});
     put(Control::Haptics, slot(1) + Vec2(right - 100, 0), {200, kRow});
     put(Control::FrameCap60, slot(2) + Vec2(right - 70, 0), {140, kRow});
     put(Control::FrameCap30, slot(2) + Vec2(right - 218, 0), {140, kRow});
-    l.volumeValue = origin + (slot(3) + Vec2(right - 10, 0)) * k;
-    put(Control::VolumeDown, slot(4) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
-    put(Control::VolumeUp, slot(4) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
+    put(Control::ReducedMotion, slot(3) + Vec2(right - 100, 0), {200, kRow});
+    l.volumeValue = origin + (slot(4) + Vec2(right - 10, 0)) * k;
+    put(Control::VolumeDown, slot(5) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
+    put(Control::VolumeUp, slot(5) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
     const float bar = kColumn - 2 * kRow - 40;
-    put(Control::VolumeBar, slot(4), {bar, kRow});
+    put(Control::VolumeBar, slot(5), {bar, kRow});
     // The knob's middle reaches the bar's ends, so both ends of the range are easy to hit.
-    l.volumeTrack = Scaled(origin, k, slot(4), {bar - 60, 24});
-    put(Control::Done, slot(5) + Vec2(0, l.twoColumns ? 0.0f : -10.0f), {360, kRow});
+    l.volumeTrack = Scaled(origin, k, slot(5), {bar - 60, 24});
+    put(Control::Done, slot(6) + Vec2(0, l.twoColumns ? 0.0f : -10.0f), {360, kRow});
     return l;
 }
 
@@ -247,6 +265,9 @@ void SettingsScreen::Activate(Control c) {
             break;
         case Control::VolumeUp:
             SetVolume(v / kVolumeStep * kVolumeStep + kVolumeStep);
+            break;
+        case Control::ReducedMotion:
+            SetReducedMotion(!values_.reducedMotion);
             break;
         case Control::Done:
             Close();
@@ -351,13 +372,14 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     const Vec2 corner = l.panel.center + l.panel.size * 0.5f - Vec2(30, 34) * k;
     list.AddText({corner, 24 * k, "Coil " + VersionText(), kDim, TextAlign::Right});
 
-    const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Sound volume"};
+    const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Reduced motion", "Sound volume"};
     for (size_t i = 0; i < l.labels.size(); ++i)
         list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
 
     // On/off switches: a track with the knob at the "on" end, the state written beside it.
     for (const auto& [c, on] :
-         {std::pair{Control::LeftHanded, values_.leftHanded}, std::pair{Control::Haptics, values_.haptics}}) {
+         {std::pair{Control::LeftHanded, values_.leftHanded}, std::pair{Control::Haptics, values_.haptics},
+          std::pair{Control::ReducedMotion, values_.reducedMotion}}) {
         const Box& b = l[c];
         const Vec2 track(b.size.x * 0.9f, b.size.y * 0.72f);
         list.AddRect({b.center, track, shade(c, on ? kAccent : kControl), 1.0f, track.y * 0.5f, false});

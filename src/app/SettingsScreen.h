@@ -25,13 +25,16 @@ struct SettingsValues {
     bool haptics = true;
     int frameCap = 60;  // 30 or 60
     int volume = 80;    // 0..100
+    bool reducedMotion = false;
     bool operator==(const SettingsValues&) const = default;
 };
 
 // The entries as the settings file holds them; a value the game does not know is named once
-// through `log` and its default used, and the file is left as it is.
+// through `log` and its default used, and the file is left as it is. `defaults` stand where
+// the file has no entry (the page's own reduced-motion wish).
 SettingsValues ReadSettingsValues(const Settings& settings,
-                                  const std::function<void(const std::string&)>& log);
+                                  const std::function<void(const std::string&)>& log,
+                                  const SettingsValues& defaults = {});
 
 class SettingsScreen {
   public:
@@ -45,6 +48,7 @@ class SettingsScreen {
         VolumeDown,
         VolumeBar,
         VolumeUp,
+        ReducedMotion,
         Done,
         Count
     };
@@ -61,15 +65,16 @@ class SettingsScreen {
         Box panel;
         Vec2 title{0.0f};
         std::array<Box, static_cast<size_t>(Control::Count)> controls{};
-        std::array<Vec2, 4> labels{};  // left ends: left-handed, vibration, frame rate, volume
-        Vec2 volumeValue{0.0f};        // right end
-        Box volumeTrack;               // the drawn bar inside the VolumeBar control
+        // Left ends: left-handed, vibration, frame rate, reduced motion, volume.
+        std::array<Vec2, 5> labels{};
+        Vec2 volumeValue{0.0f};  // right end
+        Box volumeTrack;         // the drawn bar inside the VolumeBar control
         const Box& operator[](Control c) const { return controls[static_cast<size_t>(c)]; }
     };
 
     // Reads the entries; `log` names bad ones (default: the terminal).
     SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
-                   std::function<void(const std::string&)> log = {});
+                   std::function<void(const std::string&)> log = {}, const SettingsValues& defaults = {});
     SettingsScreen(const SettingsScreen&) = delete;
     SettingsScreen& operator=(const SettingsScreen&) = delete;
     ~SettingsScreen();
@@ -81,6 +86,7 @@ class SettingsScreen {
     void SetHaptics(bool on);
     void SetFrameCap(int fps);
     void SetVolume(int volume);
+    void SetReducedMotion(bool on);
 
     // After every change, with all values: the host applies them (stick side, haptics, cap).
     std::function<void(const SettingsValues&)> onChanged;

@@ -36,10 +36,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-ScreenMetrics WindowScreen(glm::ivec2 drawable) {
-    // A desktop window has one pixel per CSS pixel and no insets.
+ScreenMetrics WindowScreen(const SdlWindow& window) {
+    // A window point stands for a CSS pixel, so the floors keep their size on a HiDPI
+    // display; a desktop window has no insets.
     ScreenMetrics screen;
-    screen.pixels = Vec2(drawable);
+    screen.pixels = Vec2(window.DrawableSize());
+    screen.pixelsPerCss = window.PixelsPerPoint();
     return screen;
 }
 
@@ -108,6 +110,7 @@ int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, Repla
     auto previous = Clock::now();
     PlayResult result = PlayResult::Ran;
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
+        if (ev.fullscreenToggled) window.SetFullscreen(!window.Fullscreen());
         watch.Handle(ev, fit());
         const auto now = Clock::now();
         result = watch.Advance(std::chrono::duration<double>(now - previous).count());
@@ -173,6 +176,9 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     Session session(o, dataDir);
     Engine& engine = session.engine();
 
+    // F11's last choice, or --fullscreen for this start; pictures and benches keep their size.
+    if (!tool && (o.fullscreen || session.settings().GetInt("fullscreen", 0) == 1))
+        window.SetFullscreen(true);
     SdlHaptics haptics(window);
     engine.haptics = &haptics;
     // No sound device (CI, Xvfb) means silence and one line; a picture needs no sound.
@@ -192,7 +198,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 
     DrawList list;
     glm::ivec2 drawable = window.DrawableSize();
-    host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
+    host.Fit(WindowScreen(window), UiFloors::DesktopWindow());
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
@@ -271,8 +277,10 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
             drawable = window.DrawableSize();
-            host.Fit(WindowScreen(drawable), UiFloors::DesktopWindow());
+            host.Fit(WindowScreen(window), UiFloors::DesktopWindow());
         }
+        if (ev.fullscreenToggled && window.SetFullscreen(!window.Fullscreen()))
+            session.settings().SetInt("fullscreen", window.Fullscreen() ? 1 : 0);
         host.Handle(ev);
         audio.SetMuted(host.Halted());  // paused, unfocused or in the background
         const auto now = Clock::now();

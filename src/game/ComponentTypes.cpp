@@ -49,6 +49,7 @@
 #include "snake/AnyBodyPart.h"
 #include "snake/Head.h"
 #include "snake/Snake.h"
+#include "snake/SnakeStripes.h"
 #include "snake/Tooth.h"
 #include "snake/Wall.h"
 #include "snake/WallGlow.h"
@@ -81,6 +82,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<Grid>();
     r.Register<GridElement>();
     r.Register<Snake>();
+    r.Register<SnakeStripes>();
     r.Register<AnyBodyPart>();
     r.Register<Head>();
     r.Register<Wall>();

@@ -44,7 +44,9 @@ void FollowZoom::LateUpdate() {
     if (s == nullptr || s->dead()) return;
     const float target = TargetFactor(s->score);
     const float dt = engine().time().deltaTime;
-    factor_ = easeTime <= 0.0f ? target : factor_ + (target - factor_) * (1.0f - det::Exp(-dt / easeTime));
+    // Reduced motion: the view widens a third as fast.
+    const float ease = engine().reducedMotion ? easeTime * 3.0f : easeTime;
+    factor_ = ease <= 0.0f ? target : factor_ + (target - factor_) * (1.0f - det::Exp(-dt / ease));
     c->translationOffset = baseOffset_ * factor_;
 }
 

@@ -1,13 +1,16 @@
 #include "snake/SnakeLook.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Highlight.h"
+#include "platform/render/MeshRenderer.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Head.h"
 #include "snake/Snake.h"
+#include "snake/SnakeStripes.h"
 
 namespace coil {
 
@@ -34,8 +37,21 @@ void SnakeLook::LateUpdate() {
     const Snake* snake = snake_.get();
     if (highlight == nullptr || snake == nullptr) return;
     const AnyBodyPart* part = headPart_.get();
-    highlight->brightness = part != nullptr ? ShimmerAt(engine().time().time - part->birthTime) : 0.0f;
+    const float age = part != nullptr ? engine().time().time - part->birthTime : -1.0f;
+    // Reduced motion: the grace period shows as a steady glow rather than a flicker.
+    highlight->brightness = !engine().reducedMotion                   ? ShimmerAt(age)
+                            : age >= 0.0f && age < Head::kGracePeriod ? kShimmerBrightness * 0.5f
+                                                                      : 0.0f;
     highlight->glowWidth = snake->player ? kPlayerGlowWidth : 0.0f;
+    const SnakeStripes* stripes = gameObject()->GetComponent<SnakeStripes>();
+    if (stripes == nullptr) return;
+    striped_ = std::min(striped_, snake->bodyParts.size());
+    for (; striped_ < snake->bodyParts.size(); ++striped_) {
+        if (!stripes->Striped(striped_)) continue;
+        if (const Transform* t = snake->bodyParts[striped_].get())
+            if (MeshRenderer* r = t->gameObject()->GetComponentInChildren<MeshRenderer>())
+                r->color = stripes->color;
+    }
 }
 
 }  // namespace coil

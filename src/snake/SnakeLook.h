@@ -1,6 +1,7 @@
 #pragma once
 // What a snake shows beyond its parts: the head's grace period as a shimmer of the whole
-// body, and a glow of its own around the player's snake. Look only; it decides nothing.
+// body, a glow of its own around the player's snake, and its type's stripes. Look only; it
+// decides nothing.
 #include "platform/core/Color.h"
 #include "platform/core/GameObject.h"
 
@@ -29,6 +30,7 @@ class SnakeLook : public ComponentT<SnakeLook> {
     Ref<Highlight> highlight_;
     Ref<Snake> snake_;
     Ref<AnyBodyPart> headPart_;
+    size_t striped_ = 0;  // segments looked at for stripes so far (they only ever grow at the end)
 };
 
 }  // namespace coil

@@ -91,6 +91,7 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
         {"volume up a step", C::VolumeUp, 0, {d.leftHanded, d.haptics, d.frameCap, 90}},
         {"volume bar, left end", C::VolumeBar, -0.05f, {d.leftHanded, d.haptics, d.frameCap, 0}},
         {"volume bar, a third", C::VolumeBar, 0.33f, {d.leftHanded, d.haptics, d.frameCap, 30}},
+        {"reduced motion on", C::ReducedMotion, 0, {d.leftHanded, d.haptics, d.frameCap, d.volume, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +108,7 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
         Tap(at);
 
         EXPECT_EQ(screen->values(), c.expected);
+        EXPECT_EQ(engine.reducedMotion, c.expected.reducedMotion) << "applied at once";
         EXPECT_EQ(Reread(), c.expected) << "saved at once, in the entries a fresh start reads";
         ASSERT_EQ(applied.size(), 1u);
         EXPECT_EQ(applied[0], c.expected);
@@ -315,8 +317,8 @@ TEST_F(SettingsScreenTest, TheLayoutFitsEachScreenWithControlsAPhoneCanHit) {
         };
         EXPECT_TRUE(inside(whole, l.panel));
         std::vector<SettingsScreen::Box> boxes;
-        for (C control : {C::LeftHanded, C::Haptics, C::FrameCap30, C::FrameCap60, C::VolumeDown,
-                          C::VolumeBar, C::VolumeUp, C::Done})
+        for (C control : {C::LeftHanded, C::Haptics, C::FrameCap30, C::FrameCap60, C::ReducedMotion,
+                          C::VolumeDown, C::VolumeBar, C::VolumeUp, C::Done})
             boxes.push_back(l[control]);
         for (size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_TRUE(inside(l.panel, boxes[i])) << i;

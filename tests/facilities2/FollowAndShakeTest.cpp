@@ -170,6 +170,22 @@ TEST_F(ShakeTest, PositionShakeStaysOnUntilSwitchedOffAroundTheFollowedPose) {
     EXPECT_EQ(shaker->rotationOffset(), Vec3(0.0f));
 }
 
+TEST_F(ShakeTest, ReducedMotionKeepsTheCameraOnTheFollowedPose) {
+    engine.reducedMotion = true;
+    const Quat base = follower->transform().rotation();
+    shaker->SetPositionShake(true);
+    shaker->StartRotationShake(0.5f);  // what a death the player is part of asks for
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        EXPECT_EQ(follower->transform().position(), Base()) << i;
+        EXPECT_EQ(follower->transform().rotation(), base) << i;
+    }
+    EXPECT_FALSE(shaker->rotationShaking());  // it ran its course unseen
+    engine.reducedMotion = false;
+    Frames(2);
+    EXPECT_GT(glm::distance(follower->transform().position(), Base()), 1e-3f);
+}
+
 TEST_F(ShakeTest, ShakeWithoutAConstraintDoesNotDrift) {
     pc->SetActive(false);
     follower->transform().SetPosition({1, 2, 3});

@@ -179,5 +179,33 @@ TEST_F(ReplayWatchTest, TheSpeedControlChoosesAndAnyOtherTapOrBackLeaves) {
     }
 }
 
+TEST_F(ReplayWatchTest, KeysAndPadChooseTheSpeedAndBLeaves) {
+    ReplayWatch watch(engine(), setup_.replay);
+    watch.SetSpeed(2);
+    const auto keys = [&](std::initializer_list<MenuKey> k) {
+        WindowEvents ev;
+        ev.menuKeys = k;
+        watch.Handle(ev, fit_);
+        const auto f = watch.Focused(fit_.window);
+        return f ? f->id : std::string();
+    };
+    // The first key shows the focus on the speed chosen; a press chooses the one it is on.
+    const std::pair<MenuKey, const char*> moves[] = {
+        {MenuKey::Right, "2x"}, {MenuKey::Right, "4x"}, {MenuKey::Right, "4x"},
+        {MenuKey::Next, "1x"},  {MenuKey::Left, "1x"},
+    };
+    for (const auto& [key, focused] : moves) EXPECT_EQ(keys({key}), focused);
+    EXPECT_EQ(watch.speed(), 2);
+    keys({MenuKey::Confirm});
+    EXPECT_EQ(watch.speed(), 1);
+    keys({MenuKey::Previous, MenuKey::Confirm});
+    EXPECT_EQ(watch.speed(), 4);
+    EXPECT_FALSE(watch.left());
+    WindowEvents b;
+    b.backPressed = true;  // a pad's B, as Escape
+    watch.Handle(b, fit_);
+    EXPECT_TRUE(watch.left());
+}
+
 }  // namespace
 }  // namespace coil

@@ -186,14 +186,14 @@ TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame)
     const Picture p = Shoot("settings.png", "--after 0.5 --seed 2 --open-settings");
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
-    // One column at 720 x 1280: title, then rows about 152 pixels apart from y 320, Done at 1092.
-    const int title = p.Count(230, 150, 490, 210, NearWhite);
-    const int leftHanded = p.Count(480, 280, 670, 360, Accent);
-    const int vibration = p.Count(480, 432, 670, 512, Accent);
-    const int cap30 = p.Count(385, 570, 520, 680, Accent), cap60 = p.Count(535, 570, 670, 680, Accent);
-    const int value = p.Count(590, 757, 670, 797, NearWhite);
-    const int done = p.Count(180, 1040, 540, 1145, Accent);
-    const int outside = p.Count(0, 0, p.width, 85, Accent) + p.Count(0, 1195, p.width, p.height, Accent);
+    // One column at 720 x 1280: title, then rows about 147 pixels apart from y 259, Done at 1149.
+    const int title = p.Count(230, 92, 490, 152, NearWhite);
+    const int leftHanded = p.Count(480, 219, 670, 299, Accent);
+    const int vibration = p.Count(480, 365, 670, 445, Accent);
+    const int cap30 = p.Count(385, 497, 520, 607, Accent), cap60 = p.Count(535, 497, 670, 607, Accent);
+    const int value = p.Count(590, 825, 670, 865, NearWhite);
+    const int done = p.Count(180, 1097, 540, 1200, Accent);
+    const int outside = p.Count(0, 0, p.width, 30, Accent) + p.Count(0, 1250, p.width, p.height, Accent);
     std::printf("title %d, left-handed %d, vibration %d, 30 %d, 60 %d, value %d, done %d, outside %d\n",
                 title, leftHanded, vibration, cap30, cap60, value, done, outside);
     EXPECT_GE(title, 1000) << "\"Settings\"";

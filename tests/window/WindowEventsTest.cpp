@@ -131,5 +131,39 @@ TEST_F(WindowEventsTest, KeysGiveAxesBackAndQuit) {
     EXPECT_TRUE(ev.quitRequested);
 }
 
+TEST_F(WindowEventsTest, MenuKeysArriveInOrderAndF11AsksForFullScreen) {
+    SDL_Event shiftTab = Key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+    shiftTab.key.keysym.mod = KMOD_LSHIFT;
+    for (const SDL_Event& e :
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_TAB), shiftTab, Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
+          Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), Key(SDL_KEYDOWN, SDL_SCANCODE_DOWN),
+          Key(SDL_KEYUP, SDL_SCANCODE_DOWN), Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_W),
+          Key(SDL_KEYDOWN, SDL_SCANCODE_F11)})
+        Push(e);
+    WindowEvents ev;
+    window_.PollEvents(ev);
+    // WASD steers only: the menus keep the arrows.
+    EXPECT_EQ(ev.menuKeys, (std::vector<MenuKey>{MenuKey::Next, MenuKey::Previous, MenuKey::Confirm,
+                                                 MenuKey::Confirm, MenuKey::Down}));
+    EXPECT_TRUE(ev.fullscreenToggled);
+    window_.PollEvents(ev);
+    EXPECT_TRUE(ev.menuKeys.empty());
+    EXPECT_FALSE(ev.fullscreenToggled);
+}
+
+TEST(PixelsPerPoint, FromTheDrawableAndTheWindowsPoints) {
+    const struct {
+        glm::ivec2 drawable, points;
+        float ratio;
+    } cases[] = {
+        {{1440, 2560}, {720, 1280}, 2.0f},  // a scaled HiDPI output
+        {{720, 1280}, {720, 1280}, 1.0f},  {{1080, 1920}, {720, 1280}, 1.5f},
+        {{1440, 1280}, {720, 1280}, 1.0f},  // mid-resize: the smaller side
+        {{0, 0}, {720, 1280}, 1.0f},        // not yet known
+        {{720, 1280}, {0, 0}, 1.0f},       {{100000, 100000}, {10, 10}, 8.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SdlWindow::PixelsPerPoint(c.drawable, c.points), c.ratio);
+}
+
 }  // namespace
 }  // namespace coil

@@ -38,6 +38,11 @@ namespace {
 
 // JavaScript inside: clang-format would split its operators.
 // clang-format off
+// The system's wish for less motion, where the page reports one.
+EM_JS(int, coil_prefers_reduced_motion, (), {
+    return typeof matchMedia == 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 EM_JS(void, coil_show_status, (const char* text), {
     var el = document.getElementById("status");
     if (!el) return;
@@ -200,7 +205,9 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     Engine& engine = session_->engine();
     engine.haptics = &haptics_;
     engine.audio = &audio_;
-    host_ = std::make_unique<HostDriver>(*session_);
+    SettingsValues defaults;
+    defaults.reducedMotion = coil_prefers_reduced_motion() != 0;
+    host_ = std::make_unique<HostDriver>(*session_, defaults);
     // At start and at every change on the settings screen.
     host_->OnSettings([this](const SettingsValues& v) { ApplySettings(v); });
     if (options_.benchFrames > 0) {

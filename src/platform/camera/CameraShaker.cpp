@@ -80,7 +80,9 @@ void CameraShaker::LateUpdate() {
         }
     }
 
-    if (!positionOn_ && !rotationOn_) {
+    // Reduced motion: the shakes run their course unseen.
+    if (engine().reducedMotion) positionOffset_ = rotationOffset_ = Vec3(0.0f);
+    if ((!positionOn_ && !rotationOn_) || engine().reducedMotion) {
         RestoreBase();
         return;
     }

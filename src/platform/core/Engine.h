@@ -124,6 +124,7 @@ class Engine {
     Vec2 screenSize{1080, 1920};                  // display resolution in pixels
     ScreenInsets safeInsets;                      // in the same pixels; UI stays inside them
     bool mirrorUi = false;                        // UI laid out mirrored left to right (left-handed)
+    bool reducedMotion = false;                   // no shake or flicker, the camera eased slower
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
 

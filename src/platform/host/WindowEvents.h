@@ -16,11 +16,17 @@ struct PointerEvent {
     bool isTouch = false;
 };
 
+// The keys and pad buttons that work the menus, as pressed (key repeats included).
+// Back is `backPressed`; Pause is the pad's Start.
+enum class MenuKey : uint8_t { Up, Down, Left, Right, Next, Previous, Confirm, Pause };
+
 struct WindowEvents {
     std::vector<PointerEvent> pointers;  // in arrival order
     glm::vec2 keyAxes{0, 0};             // arrows / WASD: x right, y up; each in [-1, 1], 0 with no key
     glm::vec2 stickAxes{0, 0};           // first gamepad's left stick, x right, y up, dead zone applied
-    bool backPressed = false;            // Escape or the phone's back button
+    std::vector<MenuKey> menuKeys;       // in arrival order
+    bool backPressed = false;            // Escape, a pad's B or the phone's back button
+    bool fullscreenToggled = false;      // F11 on desktop
     bool focusLost = false;
     bool focusGained = false;
     bool backgrounded = false;  // the app is about to leave the screen (phones)
@@ -32,8 +38,10 @@ struct WindowEvents {
 
     void Clear() {
         pointers.clear();
+        menuKeys.clear();
         keyAxes = stickAxes = {0, 0};
-        backPressed = focusLost = focusGained = backgrounded = foregrounded = quitRequested = resized = false;
+        backPressed = fullscreenToggled = focusLost = focusGained = backgrounded = foregrounded =
+            quitRequested = resized = false;
     }
 };
 

@@ -50,9 +50,74 @@ float StickAxis(SDL_GameController* controller, SDL_GameControllerAxis axis) {
                       1.0f);
 }
 
+// The keys that work the menus; arrows also steer, which the host sorts out.
+void AddMenuKey(const SDL_Keysym& key, WindowEvents& out) {
+    switch (key.scancode) {
+        case SDL_SCANCODE_UP:
+            out.menuKeys.push_back(MenuKey::Up);
+            break;
+        case SDL_SCANCODE_DOWN:
+            out.menuKeys.push_back(MenuKey::Down);
+            break;
+        case SDL_SCANCODE_LEFT:
+            out.menuKeys.push_back(MenuKey::Left);
+            break;
+        case SDL_SCANCODE_RIGHT:
+            out.menuKeys.push_back(MenuKey::Right);
+            break;
+        case SDL_SCANCODE_TAB:
+            out.menuKeys.push_back((key.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next);
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+            out.menuKeys.push_back(MenuKey::Confirm);
+            break;
+        default:
+            break;
+    }
+}
+
+void AddPadButton(uint8_t button, WindowEvents& out) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            out.menuKeys.push_back(MenuKey::Up);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            out.menuKeys.push_back(MenuKey::Down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            out.menuKeys.push_back(MenuKey::Left);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            out.menuKeys.push_back(MenuKey::Right);
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            out.menuKeys.push_back(MenuKey::Confirm);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            out.backPressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            out.menuKeys.push_back(MenuKey::Pause);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow() = default;
+
+bool SdlWindow::SetFullscreen(bool on) {
+    if (window_ == nullptr) return false;
+    return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool SdlWindow::Fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 SdlWindow::~SdlWindow() {
     Destroy();
@@ -230,6 +295,20 @@ glm::ivec2 SdlWindow::DrawableSize() const {
     return size;
 }
 
+float SdlWindow::PixelsPerPoint(glm::ivec2 drawable, glm::ivec2 points) {
+    if (drawable.x <= 0 || drawable.y <= 0 || points.x <= 0 || points.y <= 0) return 1.0f;
+    // The smaller of the two ratios: a window mid-resize may report one side first.
+    const float ratio = std::min(static_cast<float>(drawable.x) / static_cast<float>(points.x),
+                                 static_cast<float>(drawable.y) / static_cast<float>(points.y));
+    return std::clamp(ratio, 1.0f, 8.0f);
+}
+
+float SdlWindow::PixelsPerPoint() const {
+    glm::ivec2 points(0, 0);
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &points.x, &points.y);
+    return PixelsPerPoint(DrawableSize(), points);
+}
+
 glm::vec2 SdlWindow::MouseToDrawable(int x, int y) const {
     int w = 1, h = 1;
     SDL_GetWindowSize(window_, &w, &h);
@@ -288,6 +367,7 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = e.type == SDL_KEYDOWN;
+                if (down) AddMenuKey(e.key.keysym, out);
                 switch (e.key.keysym.scancode) {
                     case SDL_SCANCODE_LEFT:
                     case SDL_SCANCODE_A:
@@ -304,6 +384,9 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
                     case SDL_SCANCODE_DOWN:
                     case SDL_SCANCODE_S:
                         keyDown_ = down;
+                        break;
+                    case SDL_SCANCODE_F11:
+                        if (down && e.key.repeat == 0) out.fullscreenToggled = true;
                         break;
                     case SDL_SCANCODE_ESCAPE:
                     case SDL_SCANCODE_AC_BACK:
@@ -352,6 +435,10 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
                 }
                 break;
             }
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (controller_ != nullptr && e.cbutton.which == controllerId_)
+                    AddPadButton(e.cbutton.button, out);
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (controller_ == nullptr && controllerInitialized_) {
                     controller_ = SDL_GameControllerOpen(e.cdevice.which);

@@ -49,12 +49,20 @@ class SdlWindow {
     bool PollEvents(WindowEvents& out);
 
     glm::ivec2 DrawableSize() const;
+    // Drawable pixels per window point: 2 on a HiDPI display that scales windows (Wayland's
+    // scaled outputs), 1 where the window counts in pixels.
+    float PixelsPerPoint() const;
+    // The same from two sizes; 1 for sizes that say nothing, and never beyond 8.
+    static float PixelsPerPoint(glm::ivec2 drawable, glm::ivec2 points);
     GlRenderer& Renderer() { return renderer_; }
 
     // Presents the frame, first sleeping as long as the frame cap needs when vsync does not hold it.
     void SwapBuffers();
     void SetFrameCap(int fps);  // 30 or 60 in the game; <= 0 removes the cap
     int FrameCap() const { return frameCap_; }
+    // Full screen at the desktop's own resolution: no mode change, so switching is instant.
+    bool SetFullscreen(bool on);
+    bool Fullscreen() const;
 
     // The display's refresh rate in Hz, or 0 when SDL does not know it.
     int RefreshRate() const;

@@ -96,6 +96,21 @@ struct WebWindow::Handlers {
         auto& w = *static_cast<WebWindow*>(user);
         const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
         const char* c = e->code;
+        if (down) {
+            // The keys that work the menus; arrows also steer, which the host sorts out.
+            if (Is(c, "ArrowUp")) w.pending_.menuKeys.push_back(MenuKey::Up);
+            if (Is(c, "ArrowDown")) w.pending_.menuKeys.push_back(MenuKey::Down);
+            if (Is(c, "ArrowLeft")) w.pending_.menuKeys.push_back(MenuKey::Left);
+            if (Is(c, "ArrowRight")) w.pending_.menuKeys.push_back(MenuKey::Right);
+            if (Is(c, "Tab")) w.pending_.menuKeys.push_back(e->shiftKey ? MenuKey::Previous : MenuKey::Next);
+            if (Is(c, "Enter") || Is(c, "NumpadEnter") || Is(c, "Space")) {
+                w.pending_.menuKeys.push_back(MenuKey::Confirm);
+                return EM_TRUE;
+            }
+            if (Is(c, "Tab")) return EM_TRUE;  // the canvas keeps the focus
+        } else if (Is(c, "Enter") || Is(c, "NumpadEnter") || Is(c, "Space") || Is(c, "Tab")) {
+            return EM_TRUE;
+        }
         if (Is(c, "ArrowLeft") || Is(c, "KeyA")) {
             w.keyLeft_ = down;
         } else if (Is(c, "ArrowRight") || Is(c, "KeyD")) {
@@ -264,9 +279,36 @@ glm::vec2 WebWindow::GamepadAxes() const {
     return {0, 0};
 }
 
+void WebWindow::GamepadButtons(WindowEvents& out) {
+    // Standard layout: 0 A, 1 B, 9 Start, 12..15 the D-pad up, down, left, right.
+    uint32_t held = 0;
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+        const int count = emscripten_get_num_gamepads();
+        for (int i = 0; i < count; ++i) {
+            EmscriptenGamepadEvent pad;
+            if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+                continue;
+            for (int b = 0; b < pad.numButtons && b < 16; ++b)
+                if (pad.digitalButton[b]) held |= 1u << b;
+            break;
+        }
+    }
+    const uint32_t pressed = held & ~padHeld_;
+    padHeld_ = held;
+    const auto went = [&](int b) { return (pressed & (1u << b)) != 0; };
+    if (went(12)) out.menuKeys.push_back(MenuKey::Up);
+    if (went(13)) out.menuKeys.push_back(MenuKey::Down);
+    if (went(14)) out.menuKeys.push_back(MenuKey::Left);
+    if (went(15)) out.menuKeys.push_back(MenuKey::Right);
+    if (went(0)) out.menuKeys.push_back(MenuKey::Confirm);
+    if (went(1)) out.backPressed = true;
+    if (went(9)) out.menuKeys.push_back(MenuKey::Pause);
+}
+
 void WebWindow::PollEvents(WindowEvents& out) {
     out.Clear();
     std::swap(out.pointers, pending_.pointers);
+    std::swap(out.menuKeys, pending_.menuKeys);
     out.backPressed = pending_.backPressed;
     out.focusLost = pending_.focusLost;
     out.focusGained = pending_.focusGained;
@@ -279,6 +321,7 @@ void WebWindow::PollEvents(WindowEvents& out) {
     out.keyAxes = {static_cast<float>(keyRight_) - static_cast<float>(keyLeft_),
                    static_cast<float>(keyUp_) - static_cast<float>(keyDown_)};
     out.stickAxes = GamepadAxes();
+    GamepadButtons(out);
 }
 
 }  // namespace coil

@@ -50,6 +50,8 @@ class WebWindow {
     glm::vec2 ToDrawable(double cssX, double cssY) const;
     void ReleaseHeldInput();
     glm::vec2 GamepadAxes() const;
+    // The first pad's buttons that went down since the last poll, as menu keys.
+    void GamepadButtons(WindowEvents& out);
 
     WebWindowOptions options_;
     intptr_t context_ = 0;
@@ -65,6 +67,7 @@ class WebWindow {
     double lastTouchTime_ = -1e9;  // ms; mouse events copied from a touch are dropped
     std::unordered_map<int64_t, glm::vec2> fingers_;
     bool keyLeft_ = false, keyRight_ = false, keyUp_ = false, keyDown_ = false;
+    uint32_t padHeld_ = 0;  // one bit per button of the standard layout, as last polled
 };
 
 }  // namespace coil
