@@ -21,6 +21,7 @@
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
+#include "platform/render/QualityStep.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
 #include "platform/ui/UiLayout.h"
@@ -267,6 +268,8 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     RunRecorder recorder(engine, StartOf(o, session), dataDir);
     WindowEvents ev;
     auto previous = Clock::now();
+    const auto opened = previous;
+    QualityStep quality;
     // A stop signal ends play as closing the window does: the run's replay is saved.
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
@@ -279,8 +282,12 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         host.Advance(std::chrono::duration<double>(now - previous).count());
         previous = now;
         if (engine.hostRequest == WatchButton::kRequest) break;
+        list.effects = quality.effects();
         host.BuildFrame(list);
         window.Renderer().Render(list, drawable.x, drawable.y);
+        // The CPU's part of the frame: the swap waits for the display.
+        const auto drawn = Clock::now();
+        quality.AddFrame(std::chrono::duration<double>(drawn - opened).count(), Ms(drawn - now));
         window.SwapBuffers();
     }
     closed = engine.hostRequest != WatchButton::kRequest;

@@ -55,6 +55,15 @@ double Median(std::vector<double> v) {
     return (*middle + *std::max_element(v.begin(), middle)) * 0.5;
 }
 
+// Nearest rank: the value that `q` of the frames do not exceed.
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    const size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(std::clamp<size_t>(rank, 1, v.size()) - 1);
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell measures
 // them from CSS env(safe-area-inset-*); zeros where the page gives none.
 // clang-format off
@@ -98,15 +107,17 @@ bool ThreadsAvailable() {
 
 }  // namespace
 
-void FrameTimes::Add(double logicMs, double drawMs) {
+void FrameTimes::Add(double logicMs, double drawMs, double buildMs) {
     if (logic_.size() < capacity_) {
         logic_.push_back(logicMs);
         draw_.push_back(drawMs);
+        build_.push_back(buildMs);
         total_.push_back(logicMs + drawMs);
         return;
     }
     logic_[next_] = logicMs;
     draw_[next_] = drawMs;
+    build_[next_] = buildMs;
     total_[next_] = logicMs + drawMs;
     next_ = (next_ + 1) % capacity_;
 }
@@ -117,8 +128,20 @@ double FrameTimes::MedianLogic() const {
 double FrameTimes::MedianDraw() const {
     return Median(draw_);
 }
+double FrameTimes::MedianBuild() const {
+    return Median(build_);
+}
 double FrameTimes::MedianTotal() const {
     return Median(total_);
+}
+double FrameTimes::P95Total() const {
+    return Percentile(total_, 0.95);
+}
+double FrameTimes::P95Logic() const {
+    return Percentile(logic_, 0.95);
+}
+double FrameTimes::P95Draw() const {
+    return Percentile(draw_, 0.95);
 }
 
 WebApp::WebApp(const Options& options) : options_(options) {
@@ -165,13 +188,15 @@ void WebApp::Start() {
     storage_.FlushIfChanged();  // notes what IndexedDB held before the game touches it
 
     std::string why;
+    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
+    // Kept with the settings in IndexedDB, so a reload skips the bake.
+    if (storage_.Persistent()) window_.Renderer().SetAtlasCache(folder + "/font-atlas.cache");
     if (!window_.Create(WebWindowOptions{}, why)) {
         Fail(why);
         return;
     }
     // Web Audio starts with the first tap; a page without it plays silent, with one line.
     audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
-    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     Options play = options_;
     if (options_.benchFrames == 0) {
         ChooseWorld(play);
@@ -339,8 +364,11 @@ void WebApp::Play(double nowMs) {
         Watch();
         return;
     }
+    list_.effects = quality_.effects();
     Draw();
-    if (steps > 0) times_.Add((t1 - t0) / steps, emscripten_get_now() - t1);
+    const double drawn = emscripten_get_now();
+    if (steps > 0) times_.Add((t1 - t0) / steps, drawn - t1);
+    quality_.AddFrame(nowMs / 1000.0, drawn - t0);
 }
 
 void WebApp::FitUi() {
@@ -368,15 +396,22 @@ void WebApp::Bench() {
     if (ev.resized) FitUi();
     host_->Step();
     const double t1 = emscripten_get_now();
-    Draw();
-    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1);
+    host_->BuildFrame(list_);
+    const double built = emscripten_get_now();
+    if (!window_.ContextLost()) {
+        const glm::ivec2 drawable = window_.DrawableSize();
+        window_.Renderer().Render(list_, drawable.x, drawable.y);
+    }
+    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1, built - t1);
     if (++benchRun_ < options_.benchFrames) return;
     benchDone_ = true;
     const glm::ivec2 drawable = window_.DrawableSize();
     std::printf("frames: %d (seed %llu, %dx%d, %d job worker%s)\n", benchRun_, options_.seed, drawable.x,
                 drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s");
-    std::printf("game logic: median %.3f ms\n", times_.MedianLogic());
-    std::printf("drawing:    median %.3f ms (list building and submission, CPU)\n", times_.MedianDraw());
+    std::printf("game logic: median %.3f ms, p95 %.3f ms\n", times_.MedianLogic(), times_.P95Logic());
+    std::printf("drawing:    median %.3f ms, p95 %.3f ms (list building and submission, CPU)\n",
+                times_.MedianDraw(), times_.P95Draw());
+    std::printf("  of which list building: median %.3f ms\n", times_.MedianBuild());
 }
 
 std::string WebApp::StateJson() const {
@@ -392,6 +427,13 @@ std::string WebApp::StateJson() const {
                   {"frameMedianMs", times_.MedianTotal()},
                   {"logicMedianMs", times_.MedianLogic()},
                   {"drawMedianMs", times_.MedianDraw()},
+                  {"buildMedianMs", times_.MedianBuild()},
+                  {"frameP95Ms", times_.P95Total()},
+                  {"effects",
+                   {{"mode", quality_.mode() == EffectsMode::Auto   ? "auto"
+                             : quality_.mode() == EffectsMode::Full ? "full"
+                                                                    : "low"},
+                    {"level", quality_.level()}}},
                   {"bench", {{"frames", options_.benchFrames}, {"run", benchRun_}, {"done", benchDone_}}},
                   {"threads", {{"supported", ThreadsAvailable()}, {"workers", options_.workers}}},
                   {"storage",
