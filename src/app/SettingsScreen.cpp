@@ -72,6 +72,7 @@ SettingsValues ReadSettingsValues(const Settings& settings,
     v.haptics = ReadChoice(settings, "haptics", 1, {0, 1}, log) != 0;
     v.frameCap = ReadChoice(settings, "frameCap", 60, {30, 60}, log);
     v.volume = ReadRange(settings, "volume", 80, 0, 100, log);
+    v.effects = static_cast<EffectsMode>(ReadChoice(settings, "effects", 0, {0, 1, 2}, log));
     return v;
 }
 
@@ -112,6 +113,13 @@ void SettingsScreen::SetLeftHanded(bool on) {
     values_.leftHanded = on;
     settings_.SetInt("leftHanded", on ? 1 : 0);
     Mirror();
+    Changed();
+}
+
+void SettingsScreen::SetEffects(EffectsMode mode) {
+    if (values_.effects == mode) return;
+    values_.effects = mode;
+    settings_.SetInt("effects", static_cast<int>(mode));
     Changed();
 }
 

@@ -181,9 +181,11 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         audio.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     engine.audio = &audio;
     HostDriver host(session);
+    QualityStep quality;  // play only: pictures and the bench draw every effect
     // At start and at every change on the settings screen.
     host.OnSettings([&](const SettingsValues& v) {
         haptics.enabled = v.haptics;
+        quality.SetMode(v.effects);
         window.SetFrameCap(o.benchFrames > 0 ? 0 : v.frameCap);
         audio.SetVolume(static_cast<float>(v.volume) / 100.0f);
     });
@@ -269,7 +271,6 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     WindowEvents ev;
     auto previous = Clock::now();
     const auto opened = previous;
-    QualityStep quality;
     // A stop signal ends play as closing the window does: the run's replay is saved.
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {

@@ -342,6 +342,7 @@ void WebApp::PlayWatched(double nowMs) {
 void WebApp::ApplySettings(const SettingsValues& v) {
     haptics_.enabled = v.haptics;
     audio_.SetVolume(static_cast<float>(v.volume) / 100.0f);
+    quality_.SetMode(v.effects);
     if (v.frameCap == frameCap_ || options_.benchFrames > 0) return;
     frameCap_ = v.frameCap;
     // A 30 fps cap shows every other display frame; the game's step stays the data's.
@@ -486,6 +487,7 @@ std::string WebApp::StateJson() const {
                          {"leftHanded", chosen.leftHanded ? 1 : 0},
                          {"haptics", chosen.haptics ? 1 : 0},
                          {"frameCap", chosen.frameCap},
+                         {"effects", static_cast<int>(chosen.effects)},
                          {"volume", chosen.volume}};
     state["settingsOpen"] = settingsScreen.open();
     if (const Player* player = engine.FindObjectOfType<Player>()) {

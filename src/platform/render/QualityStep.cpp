@@ -6,6 +6,7 @@
 namespace coil {
 
 void QualityStep::SetMode(EffectsMode mode) {
+    if (mode == mode_) return;
     mode_ = mode;
     frames_.clear();
     windowStart_ = -1.0;
