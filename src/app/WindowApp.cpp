@@ -24,6 +24,7 @@
 #include "platform/render/QualityStep.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
+#include "platform/ui/FrameGraph.h"
 #include "platform/ui/UiLayout.h"
 #include "snake/Snake.h"
 
@@ -271,6 +272,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     WindowEvents ev;
     auto previous = Clock::now();
     const auto opened = previous;
+    FrameGraph graph;
     // A stop signal ends play as closing the window does: the run's replay is saved.
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
@@ -285,10 +287,12 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         if (engine.hostRequest == WatchButton::kRequest) break;
         list.effects = quality.effects();
         host.BuildFrame(list);
+        if (o.frameGraph) graph.AddTo(list, host.ui().logical, quality.budgetMs());
         window.Renderer().Render(list, drawable.x, drawable.y);
         // The CPU's part of the frame: the swap waits for the display.
         const auto drawn = Clock::now();
         quality.AddFrame(std::chrono::duration<double>(drawn - opened).count(), Ms(drawn - now));
+        if (o.frameGraph) graph.Add(Ms(drawn - now));
         window.SwapBuffers();
     }
     closed = engine.hostRequest != WatchButton::kRequest;

@@ -257,7 +257,12 @@ async function bench(browser, url, extra, rate = 1) {
   const log = [];
   const page = await context.newPage();
   page.on("console", (message) => log.push(message.text()));
-  if (rate > 1) await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
+  if (rate > 1) {
+    // Throttling holds for the renderer it is set on: the page's own origin first, so the
+    // game's page stays in that renderer.
+    await page.goto(`${url}LICENSE`);
+    await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
+  }
   await page.goto(`${url}?bench-frames=600&seed=1${extra}`);
   const ready = await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 60000);
   const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "600 bench frames", 240000));

@@ -370,6 +370,7 @@ void WebApp::Play(double nowMs) {
     const double drawn = emscripten_get_now();
     if (steps > 0) times_.Add((t1 - t0) / steps, drawn - t1);
     quality_.AddFrame(nowMs / 1000.0, drawn - t0);
+    if (options_.frameGraph) graph_.Add(drawn - t0);
 }
 
 void WebApp::FitUi() {
@@ -384,6 +385,7 @@ void WebApp::FitUi() {
 
 void WebApp::Draw() {
     host_->BuildFrame(list_);
+    if (options_.frameGraph) graph_.AddTo(list_, host_->ui().logical, quality_.budgetMs());
     if (window_.ContextLost()) return;
     const glm::ivec2 drawable = window_.DrawableSize();
     window_.Renderer().Render(list_, drawable.x, drawable.y);

@@ -10,6 +10,7 @@
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/QualityStep.h"
+#include "platform/ui/FrameGraph.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebStorage.h"
 #include "platform/web/WebWindow.h"
@@ -105,6 +106,7 @@ class WebApp {
     double frameStartMs_ = 0.0;  // bench: when the engine's frame began
     FrameTimes times_{600};
     QualityStep quality_;  // play only: the bench and watched runs draw every effect
+    FrameGraph graph_;     // ?hud=frames
     int benchRun_ = 0;
     bool benchDone_ = false;
     std::string error_;
