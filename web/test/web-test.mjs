@@ -260,7 +260,7 @@ async function bench(browser, url, extra, rate = 1) {
   if (rate > 1) {
     // Throttling holds for the renderer it is set on: the page's own origin first, so the
     // game's page stays in that renderer.
-    await page.goto(`${url}LICENSE`);
+    await page.goto(`${url}favicon.png`);
     await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
   }
   await page.goto(`${url}?bench-frames=600&seed=1${extra}`);
