@@ -257,13 +257,10 @@ async function bench(browser, url, extra, rate = 1) {
   const log = [];
   const page = await context.newPage();
   page.on("console", (message) => log.push(message.text()));
-  if (rate > 1) {
-    // Throttling holds for the renderer it is set on: the page's own origin first, so the
-    // game's page stays in that renderer.
-    await page.goto(`${url}favicon.png`);
-    await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
-  }
   await page.goto(`${url}?bench-frames=600&seed=1${extra}`);
+  // Set on the page once it is there: set before the navigation, it did not always hold. The
+  // game is still loading then, so every bench frame runs throttled.
+  if (rate > 1) await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
   const ready = await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 60000);
   const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "600 bench frames", 240000));
   const s = await state(page);
@@ -277,9 +274,11 @@ async function benchTable(browser, url, threaded, single) {
   const rows = [["1x", threaded, single]];
   for (const rate of [4, 6])
     rows.push([`${rate}x`, await bench(browser, url, "", rate), await bench(browser, url, "&threads=0", rate)]);
-  const cell = (r) => !r.done ? "-" : `${r.s.frameMedianMs.toFixed(2)} / ${r.s.frameP95Ms.toFixed(2)} ms ` +
+  const cell = (r) => !r.done ? "-" : `${r.s.frameMedianMs.toFixed(2)} / ${r.s.frameP95Ms.toFixed(2)} ms, ` +
+    `mean ${r.s.frameMeanMs.toFixed(2)} ` +
     `(logic ${r.s.logicMedianMs.toFixed(2)}, list ${r.s.buildMedianMs.toFixed(2)}, ` +
     `GL ${(r.s.drawMedianMs - r.s.buildMedianMs).toFixed(2)})`;
+  // Chromium throttles by pausing the page now and then: the mean counts the pauses in.
   console.log("bench frames, median / 95th percentile per frame (goals: 6x at most 6 / 10 ms, 1x median at most 1 ms):");
   for (const [rate, mt, st] of rows) console.log(`  ${rate.padEnd(3)} threaded ${cell(mt)}; single-threaded ${cell(st)}`);
 }

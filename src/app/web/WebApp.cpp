@@ -134,6 +134,12 @@ double FrameTimes::MedianBuild() const {
 double FrameTimes::MedianTotal() const {
     return Median(total_);
 }
+double FrameTimes::MeanTotal() const {
+    if (total_.empty()) return 0;
+    double sum = 0;
+    for (double ms : total_) sum += ms;
+    return sum / static_cast<double>(total_.size());
+}
 double FrameTimes::P95Total() const {
     return Percentile(total_, 0.95);
 }
@@ -432,6 +438,7 @@ std::string WebApp::StateJson() const {
                   {"drawMedianMs", times_.MedianDraw()},
                   {"buildMedianMs", times_.MedianBuild()},
                   {"frameP95Ms", times_.P95Total()},
+                  {"frameMeanMs", times_.MeanTotal()},
                   {"effects",
                    {{"mode", quality_.mode() == EffectsMode::Auto   ? "auto"
                              : quality_.mode() == EffectsMode::Full ? "full"

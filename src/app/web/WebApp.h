@@ -39,6 +39,9 @@ class FrameTimes {
     double MedianBuild() const;
     double MedianTotal() const;  // of each frame's sum, not the sum of the medians
     double P95Total() const;
+    // Throttled CPUs are paused now and then rather than slowed: the median frame often
+    // misses the pauses, the mean counts them in.
+    double MeanTotal() const;
     double P95Logic() const;
     double P95Draw() const;
 
