@@ -103,6 +103,7 @@ std::string Usage() {
            "  --fullscreen           open the window full screen; F11 switches, and the next\n"
            "                         start opens as F11 left it\n"
            "  --bench-frames N       run N rendered frames and print frame-time figures\n"
+           "  --hud frames           draw the last frames' times and the budget over the game (window)\n"
            "  --kill-player-at S     testing aid: the player's snake dies at S seconds of game time\n"
            "                         (window, screenshot and bench runs), e.g. to capture the end screen\n"
            "  --open-settings        testing aid: start with the settings screen open (window and "
@@ -213,6 +214,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.watchSpeed = v[0] - '0';
+        } else if (a == "--hud") {
+            if (!value(v)) return std::nullopt;
+            if (v != "frames") {
+                error = "--hud: expected frames, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.frameGraph = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--after") {

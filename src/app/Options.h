@@ -38,6 +38,7 @@ struct Options {
     int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
     std::string replay;          // a recorded run to play back
     int watchSpeed = 1;          // watching a run: 1, 2 or 4 times real time to begin with
+    bool frameGraph = false;     // --hud frames: the last frames' times over the game
     // Watching: the recorded frame of the watched run's start tap, as play saw it; < 0: the
     // record's first start tap. Set by the hosts, not on the command line.
     long long watchFrom = -1;

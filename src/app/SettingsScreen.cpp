@@ -77,6 +77,7 @@ SettingsValues ReadSettingsValues(const Settings& settings,
     v.frameCap = ReadChoice(settings, "frameCap", d.frameCap, {30, 60}, log);
     v.volume = ReadRange(settings, "volume", d.volume, 0, 100, log);
     v.reducedMotion = ReadChoice(settings, "reducedMotion", d.reducedMotion ? 1 : 0, {0, 1}, log) != 0;
+    v.effects = static_cast<EffectsMode>(ReadChoice(settings, "effects", 0, {0, 1, 2}, log));
     return v;
 }
 
@@ -118,6 +119,13 @@ void SettingsScreen::SetLeftHanded(bool on) {
     values_.leftHanded = on;
     settings_.SetInt("leftHanded", on ? 1 : 0);
     Mirror();
+    Changed();
+}
+
+void SettingsScreen::SetEffects(EffectsMode mode) {
+    if (values_.effects == mode) return;
+    values_.effects = mode;
+    settings_.SetInt("effects", static_cast<int>(mode));
     Changed();
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/QualityStep.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
 
@@ -26,6 +27,8 @@ struct SettingsValues {
     int frameCap = 60;  // 30 or 60
     int volume = 80;    // 0..100
     bool reducedMotion = false;
+    // The settings file's "effects": 0 auto, 1 full, 2 low (QualityStep); no row on screen yet.
+    EffectsMode effects = EffectsMode::Auto;
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -85,6 +88,7 @@ class SettingsScreen {
     void SetLeftHanded(bool on);
     void SetHaptics(bool on);
     void SetFrameCap(int fps);
+    void SetEffects(EffectsMode mode);
     void SetVolume(int volume);
     void SetReducedMotion(bool on);
 

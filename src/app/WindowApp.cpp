@@ -21,8 +21,10 @@
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
+#include "platform/render/QualityStep.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/Window.h"
+#include "platform/ui/FrameGraph.h"
 #include "platform/ui/UiLayout.h"
 #include "snake/Snake.h"
 
@@ -186,9 +188,11 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         audio.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     engine.audio = &audio;
     HostDriver host(session);
+    QualityStep quality;  // play only: pictures and the bench draw every effect
     // At start and at every change on the settings screen.
     host.OnSettings([&](const SettingsValues& v) {
         haptics.enabled = v.haptics;
+        quality.SetMode(v.effects);
         window.SetFrameCap(o.benchFrames > 0 ? 0 : v.frameCap);
         audio.SetVolume(static_cast<float>(v.volume) / 100.0f);
     });
@@ -273,6 +277,8 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
     RunRecorder recorder(engine, StartOf(o, session), dataDir);
     WindowEvents ev;
     auto previous = Clock::now();
+    const auto opened = previous;
+    FrameGraph graph;
     // A stop signal ends play as closing the window does: the run's replay is saved.
     while (stop::Requested() == 0 && window.PollEvents(ev)) {
         if (ev.resized || window.DrawableSize() != drawable) {
@@ -287,8 +293,14 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         host.Advance(std::chrono::duration<double>(now - previous).count());
         previous = now;
         if (engine.hostRequest == WatchButton::kRequest) break;
+        list.effects = quality.effects();
         host.BuildFrame(list);
+        if (o.frameGraph) graph.AddTo(list, host.ui().logical, quality.budgetMs());
         window.Renderer().Render(list, drawable.x, drawable.y);
+        // The CPU's part of the frame: the swap waits for the display.
+        const auto drawn = Clock::now();
+        quality.AddFrame(std::chrono::duration<double>(drawn - opened).count(), Ms(drawn - now));
+        if (o.frameGraph) graph.Add(Ms(drawn - now));
         window.SwapBuffers();
     }
     closed = engine.hostRequest != WatchButton::kRequest;

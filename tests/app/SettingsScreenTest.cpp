@@ -120,6 +120,17 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
     }
 }
 
+TEST_F(SettingsScreenTest, TheEffectsEntryIsSavedAndHandedOn) {
+    Screen();
+    applied.clear();
+    screen->SetEffects(EffectsMode::Low);
+    EXPECT_EQ(Reread().effects, EffectsMode::Low);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].effects, EffectsMode::Low);
+    screen->SetEffects(EffectsMode::Low);
+    EXPECT_EQ(applied.size(), 1u) << "no change, nothing handed on";
+}
+
 TEST_F(SettingsScreenTest, VolumeStepsStopAtTheEndsAndDraggingTheBarFollowsTheFinger) {
     WriteBytes(File(), R"({"version": 1, "values": {"volume": 95}})");
     Screen().Open();
@@ -148,14 +159,15 @@ TEST_F(SettingsScreenTest, VolumeStepsStopAtTheEndsAndDraggingTheBarFollowsTheFi
 
 TEST_F(SettingsScreenTest, ValuesTheGameDoesNotKnowAreNamedOnceAndTheFileIsLeftAsItIs) {
     const std::string text =
-        R"({"version": 1, "values": {"leftHanded": 3, "haptics": 0, "frameCap": 45, "volume": 150}})";
+        R"({"version": 1, "values": {"leftHanded": 3, "haptics": 0, "frameCap": 45, "volume": 150, "effects": 7}})";
     WriteBytes(File(), text);
     Screen();
     EXPECT_EQ(screen->values(), (SettingsValues{false, false, 60, 80}));
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], R"(settings: "leftHanded" is 3, expected 0 or 1; using 0)");
     EXPECT_EQ(lines[1], R"(settings: "frameCap" is 45, expected 30 or 60; using 60)");
     EXPECT_EQ(lines[2], R"(settings: "volume" is 150, expected 0 to 100; using 80)");
+    EXPECT_EQ(lines[3], R"(settings: "effects" is 7, expected 0 or 1 or 2; using 0)");
     EXPECT_EQ(ReadBytes(File()), text);
 }
 

@@ -8,6 +8,7 @@
 // single-threaded builds play the same match bit for bit, and reports the first load on a slow
 // phone link and the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
+//   node web/test/web-test.mjs --figures   (the slow link and the frame figures alone)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -249,16 +250,37 @@ function nativeFigure() {
 }
 
 // The same phone at 1x: the figures are CPU time per frame, and the software GPU of a test
-// machine then keeps up with the frames instead of setting their pace.
-async function bench(browser, url, extra) {
+// machine then keeps up with the frames instead of setting their pace. `rate` slows the CPU as
+// Chromium's throttling does, standing in for slower phones (4x mid-range, 6x low-end).
+async function bench(browser, url, extra, rate = 1) {
   const context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
   const log = [];
-  const { page, ready } = await open(context, `${url}?bench-frames=600&seed=1${extra}`, log);
+  const page = await context.newPage();
+  page.on("console", (message) => log.push(message.text()));
+  await page.goto(`${url}?bench-frames=600&seed=1${extra}`);
+  // Set on the page once it is there: set before the navigation, it did not always hold. The
+  // game is still loading then, so every bench frame runs throttled.
+  if (rate > 1) await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate });
+  const ready = await waitFor(page, () => window.Module && Module.coilState && Module.coilState().ready, "the game", 60000);
   const done = ready && (await waitFor(page, () => Module.coilState().bench.done, "600 bench frames", 240000));
   const s = await state(page);
   const variant = await page.evaluate(() => Module.coilVariant);
   await context.close();
   return { done, s, variant };
+}
+
+// Both builds at 1x, 4x and 6x: medians and 95th percentiles per frame, with the phases.
+async function benchTable(browser, url, threaded, single) {
+  const rows = [["1x", threaded, single]];
+  for (const rate of [4, 6])
+    rows.push([`${rate}x`, await bench(browser, url, "", rate), await bench(browser, url, "&threads=0", rate)]);
+  const cell = (r) => !r.done ? "-" : `${r.s.frameMedianMs.toFixed(2)} / ${r.s.frameP95Ms.toFixed(2)} ms, ` +
+    `mean ${r.s.frameMeanMs.toFixed(2)} ` +
+    `(logic ${r.s.logicMedianMs.toFixed(2)}, list ${r.s.buildMedianMs.toFixed(2)}, ` +
+    `GL ${(r.s.drawMedianMs - r.s.buildMedianMs).toFixed(2)})`;
+  // Chromium throttles by pausing the page now and then: the mean counts the pauses in.
+  console.log("bench frames, median / 95th percentile per frame (goals: 6x at most 6 / 10 ms, 1x median at most 1 ms):");
+  for (const [rate, mt, st] of rows) console.log(`  ${rate.padEnd(3)} threaded ${cell(mt)}; single-threaded ${cell(st)}`);
 }
 
 // Runs cross between the builds: one recorded on the page plays to its recorded checksum in the
@@ -749,6 +771,21 @@ async function main() {
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const launchOptions = { executablePath: chromiumPath, args, headless: true };
   const browser = await chromium.launch(launchOptions);
+  if (process.argv.includes("--figures")) {
+    // The figures alone, for work on speed: no checks but the runs' own.
+    try {
+      await slowLink(browser, url);
+      const threaded = await bench(browser, url, "");
+      const single = await bench(browser, url, "&threads=0");
+      check(threaded.done && single.done && threaded.s.checksum === single.s.checksum,
+        "both builds play the same match bit for bit", `${threaded.s.checksum} vs ${single.s.checksum}`);
+      await benchTable(browser, url, threaded, single);
+    } finally {
+      await browser.close();
+      server.kill();
+    }
+    return;
+  }
   try {
     // One context is one phone: its IndexedDB lasts across the reloads below.
     const context = await browser.newContext(phone);
@@ -942,6 +979,7 @@ async function main() {
     check(single.variant === "coil-st", "?threads=0 gets the single-threaded build", single.variant);
     check(threaded.s.checksum === single.s.checksum, "both builds play the same match bit for bit",
       `${threaded.s.checksum} (${threaded.s.threads.workers} workers) vs ${single.s.checksum} (1)`);
+    await benchTable(browser, url, threaded, single);
 
     await crossBuildRuns(browser, url);
 

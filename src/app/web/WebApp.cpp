@@ -60,6 +60,15 @@ double Median(std::vector<double> v) {
     return (*middle + *std::max_element(v.begin(), middle)) * 0.5;
 }
 
+// Nearest rank: the value that `q` of the frames do not exceed.
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    const size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(std::clamp<size_t>(rank, 1, v.size()) - 1);
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell measures
 // them from CSS env(safe-area-inset-*); zeros where the page gives none.
 // clang-format off
@@ -103,15 +112,17 @@ bool ThreadsAvailable() {
 
 }  // namespace
 
-void FrameTimes::Add(double logicMs, double drawMs) {
+void FrameTimes::Add(double logicMs, double drawMs, double buildMs) {
     if (logic_.size() < capacity_) {
         logic_.push_back(logicMs);
         draw_.push_back(drawMs);
+        build_.push_back(buildMs);
         total_.push_back(logicMs + drawMs);
         return;
     }
     logic_[next_] = logicMs;
     draw_[next_] = drawMs;
+    build_[next_] = buildMs;
     total_[next_] = logicMs + drawMs;
     next_ = (next_ + 1) % capacity_;
 }
@@ -122,8 +133,26 @@ double FrameTimes::MedianLogic() const {
 double FrameTimes::MedianDraw() const {
     return Median(draw_);
 }
+double FrameTimes::MedianBuild() const {
+    return Median(build_);
+}
 double FrameTimes::MedianTotal() const {
     return Median(total_);
+}
+double FrameTimes::MeanTotal() const {
+    if (total_.empty()) return 0;
+    double sum = 0;
+    for (double ms : total_) sum += ms;
+    return sum / static_cast<double>(total_.size());
+}
+double FrameTimes::P95Total() const {
+    return Percentile(total_, 0.95);
+}
+double FrameTimes::P95Logic() const {
+    return Percentile(logic_, 0.95);
+}
+double FrameTimes::P95Draw() const {
+    return Percentile(draw_, 0.95);
 }
 
 WebApp::WebApp(const Options& options) : options_(options) {
@@ -170,13 +199,15 @@ void WebApp::Start() {
     storage_.FlushIfChanged();  // notes what IndexedDB held before the game touches it
 
     std::string why;
+    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
+    // Kept with the settings in IndexedDB, so a reload skips the bake.
+    if (storage_.Persistent()) window_.Renderer().SetAtlasCache(folder + "/font-atlas.cache");
     if (!window_.Create(WebWindowOptions{}, why)) {
         Fail(why);
         return;
     }
     // Web Audio starts with the first tap; a page without it plays silent, with one line.
     audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
-    const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     Options play = options_;
     if (options_.benchFrames == 0) {
         ChooseWorld(play);
@@ -324,6 +355,7 @@ void WebApp::PlayWatched(double nowMs) {
 void WebApp::ApplySettings(const SettingsValues& v) {
     haptics_.enabled = v.haptics;
     audio_.SetVolume(static_cast<float>(v.volume) / 100.0f);
+    quality_.SetMode(v.effects);
     if (v.frameCap == frameCap_ || options_.benchFrames > 0) return;
     frameCap_ = v.frameCap;
     // A 30 fps cap shows every other display frame; the game's step stays the data's.
@@ -346,8 +378,12 @@ void WebApp::Play(double nowMs) {
         Watch();
         return;
     }
+    list_.effects = quality_.effects();
     Draw();
-    if (steps > 0) times_.Add((t1 - t0) / steps, emscripten_get_now() - t1);
+    const double drawn = emscripten_get_now();
+    if (steps > 0) times_.Add((t1 - t0) / steps, drawn - t1);
+    quality_.AddFrame(nowMs / 1000.0, drawn - t0);
+    if (options_.frameGraph) graph_.Add(drawn - t0);
 }
 
 void WebApp::FitUi() {
@@ -362,6 +398,7 @@ void WebApp::FitUi() {
 
 void WebApp::Draw() {
     host_->BuildFrame(list_);
+    if (options_.frameGraph) graph_.AddTo(list_, host_->ui().logical, quality_.budgetMs());
     if (window_.ContextLost()) return;
     const glm::ivec2 drawable = window_.DrawableSize();
     window_.Renderer().Render(list_, drawable.x, drawable.y);
@@ -375,15 +412,22 @@ void WebApp::Bench() {
     if (ev.resized) FitUi();
     host_->Step();
     const double t1 = emscripten_get_now();
-    Draw();
-    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1);
+    host_->BuildFrame(list_);
+    const double built = emscripten_get_now();
+    if (!window_.ContextLost()) {
+        const glm::ivec2 drawable = window_.DrawableSize();
+        window_.Renderer().Render(list_, drawable.x, drawable.y);
+    }
+    times_.Add(t1 - frameStartMs_, emscripten_get_now() - t1, built - t1);
     if (++benchRun_ < options_.benchFrames) return;
     benchDone_ = true;
     const glm::ivec2 drawable = window_.DrawableSize();
     std::printf("frames: %d (seed %llu, %dx%d, %d job worker%s)\n", benchRun_, options_.seed, drawable.x,
                 drawable.y, jobs::JobSystem::WorkerCount(), jobs::JobSystem::WorkerCount() == 1 ? "" : "s");
-    std::printf("game logic: median %.3f ms\n", times_.MedianLogic());
-    std::printf("drawing:    median %.3f ms (list building and submission, CPU)\n", times_.MedianDraw());
+    std::printf("game logic: median %.3f ms, p95 %.3f ms\n", times_.MedianLogic(), times_.P95Logic());
+    std::printf("drawing:    median %.3f ms, p95 %.3f ms (list building and submission, CPU)\n",
+                times_.MedianDraw(), times_.P95Draw());
+    std::printf("  of which list building: median %.3f ms\n", times_.MedianBuild());
 }
 
 std::string WebApp::StateJson() const {
@@ -399,6 +443,14 @@ std::string WebApp::StateJson() const {
                   {"frameMedianMs", times_.MedianTotal()},
                   {"logicMedianMs", times_.MedianLogic()},
                   {"drawMedianMs", times_.MedianDraw()},
+                  {"buildMedianMs", times_.MedianBuild()},
+                  {"frameP95Ms", times_.P95Total()},
+                  {"frameMeanMs", times_.MeanTotal()},
+                  {"effects",
+                   {{"mode", quality_.mode() == EffectsMode::Auto   ? "auto"
+                             : quality_.mode() == EffectsMode::Full ? "full"
+                                                                    : "low"},
+                    {"level", quality_.level()}}},
                   {"bench", {{"frames", options_.benchFrames}, {"run", benchRun_}, {"done", benchDone_}}},
                   {"threads", {{"supported", ThreadsAvailable()}, {"workers", options_.workers}}},
                   {"storage",
@@ -451,6 +503,7 @@ std::string WebApp::StateJson() const {
                          {"leftHanded", chosen.leftHanded ? 1 : 0},
                          {"haptics", chosen.haptics ? 1 : 0},
                          {"frameCap", chosen.frameCap},
+                         {"effects", static_cast<int>(chosen.effects)},
                          {"volume", chosen.volume}};
     state["settingsOpen"] = settingsScreen.open();
     if (const Player* player = engine.FindObjectOfType<Player>()) {

@@ -9,6 +9,8 @@
 #include "app/Options.h"
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/QualityStep.h"
+#include "platform/ui/FrameGraph.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebStorage.h"
 #include "platform/web/WebWindow.h"
@@ -25,18 +27,26 @@ class SettingsScreen;
 struct SettingsValues;
 
 // Per-frame CPU times of the last `capacity` frames: game logic, and draw-list building plus
-// GL submission, as the desktop build's --bench-frames reports them.
+// GL submission, as the desktop build's --bench-frames reports them. `buildMs`, the list
+// building (with interpolation) alone, is known where the caller times it apart.
 class FrameTimes {
   public:
     explicit FrameTimes(size_t capacity) : capacity_(capacity) {}
-    void Add(double logicMs, double drawMs);
+    void Add(double logicMs, double drawMs, double buildMs = 0.0);
     size_t Count() const { return logic_.size(); }
     double MedianLogic() const;
     double MedianDraw() const;
+    double MedianBuild() const;
     double MedianTotal() const;  // of each frame's sum, not the sum of the medians
+    double P95Total() const;
+    // Throttled CPUs are paused now and then rather than slowed: the median frame often
+    // misses the pauses, the mean counts them in.
+    double MeanTotal() const;
+    double P95Logic() const;
+    double P95Draw() const;
 
   private:
-    std::vector<double> logic_, draw_, total_;
+    std::vector<double> logic_, draw_, build_, total_;
     size_t capacity_;
     size_t next_ = 0;
 };
@@ -98,6 +108,8 @@ class WebApp {
     double lastMs_ = -1.0;
     double frameStartMs_ = 0.0;  // bench: when the engine's frame began
     FrameTimes times_{600};
+    QualityStep quality_;  // play only: the bench and watched runs draw every effect
+    FrameGraph graph_;     // ?hud=frames
     int benchRun_ = 0;
     bool benchDone_ = false;
     std::string error_;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             if (a == flag) {
                 const std::string why = "coil: " + a +
                                         " is for the desktop build; the page takes ?seed, ?snakes, "
-                                        "?food, ?workers, ?bench-frames, ?data-dir, ?watch-speed";
+                                        "?food, ?workers, ?bench-frames, ?data-dir, ?watch-speed, ?hud";
                 std::fprintf(stderr, "%s\n", why.c_str());
                 coil_show_failure(why.c_str());
                 return 2;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/core/Utf8.h"
 
@@ -126,6 +128,139 @@ bool FontAtlas::Build(const unsigned char* ttf, size_t size, std::string& error)
                 glyphs_[static_cast<size_t>(asciiGlyph_[b + kAsciiFirst])].fontGlyph);
             asciiKerning_[static_cast<size_t>(a * kAsciiCount + b)] = static_cast<float>(k) * scale / px;
         }
+    return true;
+}
+
+namespace {
+
+constexpr char kAtlasMagic[8] = {'C', 'O', 'I', 'L', 'S', 'D', 'F', '1'};
+// Far more than the baked set and its atlas hold: a bound for what Load accepts.
+constexpr uint32_t kMaxGlyphs = 4096;
+constexpr uint32_t kMaxSide = 4096;
+
+template <typename T>
+void Put(std::string& out, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+void PutAll(std::string& out, const std::vector<T>& values) {
+    Put(out, static_cast<uint32_t>(values.size()));
+    if (!values.empty()) out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+class Reader {
+  public:
+    Reader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+    template <typename T>
+    bool Get(T& value) {
+        if (size_ - at_ < sizeof value) return false;
+        std::memcpy(&value, data_ + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    template <typename T>
+    bool GetAll(std::vector<T>& values, uint32_t limit) {
+        uint32_t count = 0;
+        if (!Get(count) || count > limit || (size_ - at_) / sizeof(T) < count) return false;
+        values.resize(count);
+        if (count > 0) std::memcpy(values.data(), data_ + at_, count * sizeof(T));
+        at_ += count * sizeof(T);
+        return true;
+    }
+    bool AtEnd() const { return at_ == size_; }
+
+  private:
+    const unsigned char* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+std::string FontAtlas::Serialize() const {
+    std::string out(kAtlasMagic, sizeof kAtlasMagic);
+    Put(out, static_cast<uint32_t>(width_));
+    Put(out, static_cast<uint32_t>(height_));
+    Put(out, ascent_);
+    Put(out, lineAdvance_);
+    Put(out, static_cast<int32_t>(fallbackGlyph_));
+    for (int g : asciiGlyph_) Put(out, static_cast<int32_t>(g));
+    // Field by field: the structs' padding would make the bytes differ from build to build.
+    Put(out, static_cast<uint32_t>(glyphs_.size()));
+    for (const Glyph& g : glyphs_) {
+        for (float f : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) Put(out, f);
+        Put(out, static_cast<int32_t>(g.fontGlyph));
+        Put(out, static_cast<uint8_t>(g.visible ? 1 : 0));
+    }
+    Put(out, static_cast<uint32_t>(codepointToGlyph_.size()));
+    for (const auto& [cp, index] : codepointToGlyph_) {
+        Put(out, cp);
+        Put(out, static_cast<int32_t>(index));
+    }
+    PutAll(out, asciiKerning_);
+    PutAll(out, pixels_);
+    return out;
+}
+
+bool FontAtlas::Load(const unsigned char* data, size_t size, std::string& error) {
+    error = "font: the baked glyph atlas is damaged";
+    if (data == nullptr || size < sizeof kAtlasMagic ||
+        std::memcmp(data, kAtlasMagic, sizeof kAtlasMagic) != 0)
+        return false;
+    Reader in(data + sizeof kAtlasMagic, size - sizeof kAtlasMagic);
+    uint32_t width = 0, height = 0;
+    int32_t fallback = 0, ascii[128] = {};
+    FontAtlas loaded;
+    if (!in.Get(width) || !in.Get(height) || !in.Get(loaded.ascent_) || !in.Get(loaded.lineAdvance_) ||
+        !in.Get(fallback))
+        return false;
+    for (int32_t& g : ascii)
+        if (!in.Get(g)) return false;
+    uint32_t glyphs = 0, mapped = 0;
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || !in.Get(glyphs) ||
+        glyphs > kMaxGlyphs)
+        return false;
+    loaded.glyphs_.resize(glyphs);
+    for (Glyph& g : loaded.glyphs_) {
+        int32_t fontGlyph = 0;
+        uint8_t visible = 0;
+        for (float* f : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance})
+            if (!in.Get(*f)) return false;
+        if (!in.Get(fontGlyph) || !in.Get(visible) || visible > 1) return false;
+        g.fontGlyph = fontGlyph;
+        g.visible = visible == 1;
+    }
+    if (!in.Get(mapped) || mapped > kMaxGlyphs) return false;
+    loaded.codepointToGlyph_.resize(mapped);
+    for (auto& [cp, index] : loaded.codepointToGlyph_) {
+        int32_t i = 0;
+        if (!in.Get(cp) || !in.Get(i)) return false;
+        index = i;
+    }
+    if (!in.GetAll(loaded.asciiKerning_, kAsciiCount * kAsciiCount) ||
+        !in.GetAll(loaded.pixels_, width * height) || !in.AtEnd())
+        return false;
+    // Every index the layout follows must land inside the tables.
+    const auto glyphCount = static_cast<int32_t>(loaded.glyphs_.size());
+    const auto valid = [&](int32_t g) { return g >= 0 && g < glyphCount; };
+    if (loaded.pixels_.size() != static_cast<size_t>(width) * height || !valid(fallback) ||
+        loaded.asciiKerning_.size() != static_cast<size_t>(kAsciiCount * kAsciiCount))
+        return false;
+    for (int c = 0; c < 128; ++c) {
+        if (ascii[c] != -1 && !valid(ascii[c])) return false;
+        if (c >= kAsciiFirst && c <= kAsciiLast && !valid(ascii[c])) return false;
+        loaded.asciiGlyph_[c] = ascii[c];
+    }
+    for (const auto& [cp, index] : loaded.codepointToGlyph_)
+        if (!valid(index)) return false;
+    if (!std::is_sorted(loaded.codepointToGlyph_.begin(), loaded.codepointToGlyph_.end())) return false;
+    loaded.width_ = static_cast<int>(width);
+    loaded.height_ = static_cast<int>(height);
+    loaded.fallbackGlyph_ = fallback;
+    *this = std::move(loaded);
+    error.clear();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Signed-distance glyph atlas of one TrueType font, baked once at start-up. A distance field
-// keeps labels and HUD text crisp at any size and on planes seen at a slant.
+// Signed-distance glyph atlas of one TrueType font. A distance field keeps labels and HUD text
+// crisp at any size and on planes seen at a slant. Baking takes a slow phone most of a second,
+// so the page keeps the baked atlas (Serialize) and loads it at the next start.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class FontAtlas {
 
     // Bakes ASCII, Latin-1 and a few punctuation marks. `ttf` must stay alive only for the call.
     bool Build(const unsigned char* ttf, size_t size, std::string& error);
+    // A built atlas as bytes, and back: Load gives the very atlas Build made.
+    std::string Serialize() const;
+    bool Load(const unsigned char* data, size_t size, std::string& error);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -408,6 +409,51 @@ struct GlRenderer::Gpu {
     }
 };
 
+namespace {
+
+// The font the atlas was baked from: a cache of another font's atlas is baked again.
+uint64_t FontHash() {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < coilFontDataSize; ++i) h = (h ^ coilFontData[i]) * 1099511628211ull;
+    return h;
+}
+
+// Far more than the atlas takes (about half a megabyte): a bound on what is read back.
+constexpr std::streamoff kMaxAtlasCache = 16 << 20;
+
+}  // namespace
+
+bool GlRenderer::LoadFont(std::string& error) {
+    const uint64_t hash = FontHash();
+    if (!atlasCache_.empty()) {
+        std::ifstream in(atlasCache_, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > static_cast<std::streamoff>(sizeof hash) && size <= kMaxAtlasCache) {
+            std::string bytes(static_cast<size_t>(size), '\0');
+            in.seekg(0);
+            uint64_t kept = 0;
+            std::string why;
+            if (in.read(bytes.data(), size)) std::memcpy(&kept, bytes.data(), sizeof kept);
+            if (in && kept == hash &&
+                font_.Load(reinterpret_cast<const unsigned char*>(bytes.data()) + sizeof hash,
+                           bytes.size() - sizeof hash, why))
+                return true;
+        }
+    }
+    if (!font_.Build(coilFontData, coilFontDataSize, error)) return false;
+    if (!atlasCache_.empty()) {
+        // Written whole under another name first: a page closed mid-write leaves no half file.
+        const std::string part = atlasCache_ + ".part";
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        const std::string bytes = font_.Serialize();
+        out.write(reinterpret_cast<const char*>(&hash), sizeof hash);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out || std::rename(part.c_str(), atlasCache_.c_str()) != 0) std::remove(part.c_str());
+    }
+    return true;
+}
+
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() = default;
@@ -419,7 +465,7 @@ void GlRenderer::Release() {
 
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
-    if (!font_.Build(coilFontData, coilFontDataSize, error)) return false;
+    if (!LoadFont(error)) return false;
     if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
     auto gpu = std::make_unique<Gpu>();

@@ -32,6 +32,10 @@ class GlRenderer final : public IRenderer {
     // Needs a current context whose functions are already loaded. `gles` picks the shader
     // dialect (GLSL ES 3.00 instead of 3.30 core). Returns false with the reason on failure.
     bool Init(bool gles, std::string& error);
+    // A file that keeps the baked glyph atlas from one start to the next (set before Init):
+    // baking takes a slow phone most of a second. An absent, stale or damaged file is baked
+    // again and rewritten; one that cannot be written costs only the bake.
+    void SetAtlasCache(std::string path) { atlasCache_ = std::move(path); }
     bool Ready() const { return ready_; }
     // Frees the GPU objects; call while the context is still current (before it is destroyed).
     void Release();
@@ -46,6 +50,7 @@ class GlRenderer final : public IRenderer {
 
   private:
     struct Gpu;
+    bool LoadFont(std::string& error);
     void DrawBoxes(const DrawList& list);
     void DrawSpheres(const std::vector<SphereItem>& spheres, bool glow);
     void DrawWorldTexts(const DrawList& list);
@@ -58,6 +63,7 @@ class GlRenderer final : public IRenderer {
 
     std::unique_ptr<Gpu> gpu_;
     FontAtlas font_;
+    std::string atlasCache_;
     PixelFont pixelFont_;
     RenderStats stats_;
     bool ready_ = false;

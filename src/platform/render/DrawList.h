@@ -68,8 +68,17 @@ struct UiTextItem {
     TextAlign align = TextAlign::Center;
 };
 
+// What a list may show beyond the game itself; fewer effects draw faster (QualityStep).
+struct DrawEffects {
+    bool glow = true;         // halos behind highlighted round parts
+    bool particles = true;    // bursts of food and death
+    bool fadedLabels = true;  // world labels faded out of the way; without, they are left out
+    bool operator==(const DrawEffects&) const = default;
+};
+
 struct DrawList {
     Color clearColor{0.10f, 0.12f, 0.16f, 1};
+    DrawEffects effects;  // read by the list's building; kept by Clear, as the clear colour is
     CameraView camera;
     std::vector<BoxItem> boxes;
     std::vector<SphereItem> spheres;

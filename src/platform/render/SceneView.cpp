@@ -95,7 +95,7 @@ void AddWorld(const Component& c, const Highlight* highlight, const Drawn& at, D
                 }
                 out.spheres.push_back(
                     {p, m.worldRadius(), Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
-                if (highlight->glowWidth > 0.0f)
+                if (highlight->glowWidth > 0.0f && out.effects.glow)
                     out.glows.push_back({p, m.worldRadius() + highlight->glowWidth, highlight->glowColor});
                 break;
             }
@@ -112,10 +112,12 @@ void AddWorld(const Component& c, const Highlight* highlight, const Drawn& at, D
                 break;
         }
     } else if (type == typeid(ParticleBurst)) {
+        if (!out.effects.particles) return;
         for (const Particle& q : static_cast<const ParticleBurst&>(c).particles())
             out.spheres.push_back({q.position, q.size * 0.5f, q.color});
     } else if (type == typeid(Label)) {
         const auto& l = static_cast<const Label&>(c);
+        if (l.fade < 1.0f && !out.effects.fadedLabels) return;
         out.worldTexts.push_back({at.Position(t), at.Rotation(t), l.fontSize * std::fabs(t.lossyScale().y),
                                   l.plainText(), l.displayColor()});
     }
