@@ -10,6 +10,9 @@ if(NOT COIL_WINDOW_SOURCES)
   return()
 endif()
 add_library(coil_platform_sdl STATIC ${COIL_WINDOW_SOURCES})
+# Its GPU state holds types of the file's own; a unity build (the sanitizer presets) would
+# count them as another file's.
+set_source_files_properties(src/platform/gl/Renderer.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(coil_platform_sdl PUBLIC coil_platform SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
 target_compile_options(coil_platform_sdl PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${COIL_WARNINGS}>)
 if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/WindowExtra.cmake)

@@ -18,7 +18,7 @@ constexpr float kShortSide = 720.0f;
 constexpr float kPanelHeight = 132.0f;
 constexpr float kMargin = 24.0f;
 constexpr float kBarHeight = 12.0f;
-constexpr float kText = 40.0f;
+constexpr float kStripText = 40.0f;
 constexpr Vec2 kSpeedButton{104.0f, 84.0f};
 
 void Place(DrawList& list, std::size_t from, float scale, Vec2 offset) {
@@ -200,11 +200,11 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
     const float midY = safe.bottom + (kPanelHeight - kBarHeight) * 0.5f;
     const float left = safe.left + kMargin;
     // A red dot before the word, as a recording's sign.
-    const float dot = kText * 0.5f;
+    const float dot = kStripText * 0.5f;
     list.AddRect({{left + dot * 0.5f, midY}, Vec2(dot), {0.95f, 0.27f, 0.25f, 1.0f}, 1.0f, 0.0f, true});
-    list.AddText({{left + dot * 1.6f, midY}, kText, "Replay", {1, 1, 1, 1}, TextAlign::Left});
-    list.AddText({{left + dot * 1.6f + kText * 3.6f, midY},
-                  kText * 0.7f,
+    list.AddText({{left + dot * 1.6f, midY}, kStripText, "Replay", {1, 1, 1, 1}, TextAlign::Left});
+    list.AddText({{left + dot * 1.6f + kStripText * 3.6f, midY},
+                  kStripText * 0.7f,
                   "tap to leave",
                   {0.86f, 0.89f, 0.95f, 1},
                   TextAlign::Left});
@@ -215,7 +215,7 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
         list.AddRect({b.center, b.size - Vec2(8.0f),
                       chosen ? Color{0.98f, 0.80f, 0.25f, 1} : Color{0.16f, 0.19f, 0.26f, 1}, 1.0f, 16.0f,
                       false});
-        list.AddText({b.center, kText, std::to_string(kSpeeds[i]) + "x",
+        list.AddText({b.center, kStripText, std::to_string(kSpeeds[i]) + "x",
                       chosen ? Color{0.05f, 0.06f, 0.1f, 1} : Color{1, 1, 1, 1}, TextAlign::Center});
     }
     const std::vector<FocusTarget> targets = FocusTargets(screen);

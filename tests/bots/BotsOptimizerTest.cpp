@@ -9,7 +9,7 @@
 namespace coil {
 namespace {
 
-const Vec3 kUntouched{7.25f, 0.0f, 7.25f};  // on none of the food spots used below
+const Vec3 kUntouchedTarget{7.25f, 0.0f, 7.25f};  // on none of the food spots used below
 
 class OptimizerTest : public BotWorld {
   protected:
@@ -26,7 +26,7 @@ class OptimizerTest : public BotWorld {
     // Bots that never avoid (radius 0 searches no cell), each with its target preset.
     Bot* FoodBot(const Vec3& pos) {
         Bot* b = StartedBot(calmBot, snakeTpl, pos);
-        b->snakeInstance->targetPoint = kUntouched;
+        b->snakeInstance->targetPoint = kUntouchedTarget;
         return b;
     }
     static Vec3 Target(Bot* b) { return b->snakeInstance->targetPoint; }
@@ -118,7 +118,7 @@ TEST_F(OptimizerTest, LatePassBeforeAnyFixedStepChangesNothing) {
     Bot* b = FoodBot({5.5f, 0, 5.5f});
     Optimizer().LateUpdate();
     EXPECT_FALSE(Optimizer().hasStepped());
-    EXPECT_EQ(Target(b), kUntouched);
+    EXPECT_EQ(Target(b), kUntouchedTarget);
 }
 
 TEST_F(OptimizerTest, LatePassOnlyTouchesTheBotsOfTheLastStep) {
@@ -134,22 +134,22 @@ TEST_F(OptimizerTest, LatePassOnlyTouchesTheBotsOfTheLastStep) {
     EXPECT_EQ(Target(b0), spots[0] + Vec3(0, 0, 1));
     EXPECT_EQ(Target(b1), spots[1] + Vec3(0, 0, 1));
     EXPECT_EQ(Target(b2), spots[2] + Vec3(0, 0, 1));
-    EXPECT_EQ(Target(late), kUntouched);
+    EXPECT_EQ(Target(late), kUntouchedTarget);
 
     // The last bot leaves: the pass is shorter, and the late bot now at its index is not its owner.
-    for (Bot* b : {b0, b1, b2}) b->snakeInstance->targetPoint = kUntouched;
+    for (Bot* b : {b0, b1, b2}) b->snakeInstance->targetPoint = kUntouchedTarget;
     b2->gameObject()->SetActive(false);
     Optimizer().LateUpdate();
     EXPECT_EQ(Target(b0), spots[0] + Vec3(0, 0, 1));
     EXPECT_EQ(Target(b1), spots[1] + Vec3(0, 0, 1));
-    EXPECT_EQ(Target(b2), kUntouched);
-    EXPECT_EQ(Target(late), kUntouched);
+    EXPECT_EQ(Target(b2), kUntouchedTarget);
+    EXPECT_EQ(Target(late), kUntouchedTarget);
 
     // The first leaves: everyone behind it has moved up and keeps its target.
-    b1->snakeInstance->targetPoint = kUntouched;
+    b1->snakeInstance->targetPoint = kUntouchedTarget;
     b0->gameObject()->SetActive(false);
     Optimizer().LateUpdate();
-    EXPECT_EQ(Target(b1), kUntouched);
+    EXPECT_EQ(Target(b1), kUntouchedTarget);
 
     // The next step covers the list as it is.
     Step();
@@ -224,11 +224,11 @@ TEST_F(OptimizerTest, FramesDriveTheSearchOnAnyNumberOfWorkers) {
     for (int workers : {1, 2, 0}) {
         SCOPED_TRACE("workers " + std::to_string(workers));
         jobs::JobSystem::SetWorkerCount(workers);
-        for (Bot* b : bots) b->snakeInstance->targetPoint = kUntouched;
+        for (Bot* b : bots) b->snakeInstance->targetPoint = kUntouchedTarget;
         engine.Frame(0.025f);  // one fixed step, then the late pass
         std::vector<Vec3> targets;
         for (Bot* b : bots) targets.push_back(Target(b));
-        for (const Vec3& t : targets) EXPECT_NE(t, kUntouched);
+        for (const Vec3& t : targets) EXPECT_NE(t, kUntouchedTarget);
         if (first.empty()) first = targets;
         EXPECT_EQ(targets, first);
     }

@@ -73,7 +73,7 @@ TEST_F(ThreadPoolTest, EveryIndexRunsOnceInWholeBatchesAndMatchesInline) {
 }
 
 // Index 0 waits for the main thread; another worker must take the other batches meanwhile.
-struct GateJob {
+struct PoolGateJob {
     const std::atomic<bool>* gate;
     std::atomic<int>* ranBeforeGate;
     void Execute(int index) const {
@@ -92,7 +92,7 @@ TEST_F(ThreadPoolTest, WorkersRunTheJobWhileTheCallerGoesOn) {
     UsePool(3);
     std::atomic<bool> gate{false};
     std::atomic<int> early{0};
-    JobHandle handle = ScheduleParallelFor(GateJob{&gate, &early}, 40, 1);
+    JobHandle handle = ScheduleParallelFor(PoolGateJob{&gate, &early}, 40, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (early.load() < 39 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_FALSE(handle.IsCompleted());
@@ -102,7 +102,7 @@ TEST_F(ThreadPoolTest, WorkersRunTheJobWhileTheCallerGoesOn) {
     EXPECT_EQ(early.load(), 39);
 }
 
-struct FillJob {
+struct PoolFillJob {
     NativeArray<int> out;
     void Execute(int index) const { out[index] = index * 3; }
 };
@@ -112,8 +112,8 @@ TEST_F(ThreadPoolTest, DroppedHandlesAndADestroyedPoolStillFinishEveryJob) {
     auto second = NativeArray<int>::Allocate(5000);
     {
         UsePool(4);
-        const JobHandle dropped = ScheduleParallelFor(FillJob{out}, static_cast<int>(out.size()), 1);
-        JobHandle kept = ScheduleParallelFor(FillJob{second}, static_cast<int>(second.size()), 3);
+        const JobHandle dropped = ScheduleParallelFor(PoolFillJob{out}, static_cast<int>(out.size()), 1);
+        JobHandle kept = ScheduleParallelFor(PoolFillJob{second}, static_cast<int>(second.size()), 3);
         // The pool goes while both jobs may still be queued; completing runs what is left here.
         JobSystem::SetBackend(std::make_shared<InlineJobBackend>());
         kept.Complete();
@@ -142,7 +142,7 @@ TEST_F(ThreadPoolTest, AJobsExceptionComesOutOfCompleteOnceAndThePoolGoesOn) {
     handle.Complete();
     EXPECT_TRUE(handle.IsCompleted());
 
-    FillJob next{NativeArray<int>::Allocate(300)};
+    PoolFillJob next{NativeArray<int>::Allocate(300)};
     ScheduleParallelFor(next, 300, 2).Complete();
     EXPECT_EQ(next.out[299], 897);
     job.out.Release();

@@ -99,7 +99,7 @@ std::vector<Found> Contrasts(const DrawList& list) {
     return out;
 }
 
-struct Screen {
+struct ContrastScreen {
     const char* name;
     Vec2 pixels;
     float ratio;
@@ -108,7 +108,7 @@ struct Screen {
 
 class Game {
   public:
-    Game(const Screen& s, bool tutorialDone, bool leftHanded, const std::filesystem::path& dir) {
+    Game(const ContrastScreen& s, bool tutorialDone, bool leftHanded, const std::filesystem::path& dir) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         Options o;
@@ -142,7 +142,7 @@ class Game {
 };
 
 TEST(ContrastTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
-    const Screen screens[] = {
+    const ContrastScreen screens[] = {
         {"390x844@3", {1170, 2532}, 3.0f, true},
         {"844x390@3", {2532, 1170}, 3.0f, true},
         {"1280x720", {1280, 720}, 1.0f, false},
@@ -150,7 +150,7 @@ TEST(ContrastTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
     const auto dir = std::filesystem::temp_directory_path() / ("coil-contrast-" + std::to_string(::getpid()));
     std::vector<std::string> problems;
     int texts = 0;
-    for (const Screen& s : screens)
+    for (const ContrastScreen& s : screens)
         for (const bool leftHanded : {false, true}) {
             const std::string where = std::string(s.name) + (leftHanded ? " left-handed" : "") + ", ";
             auto look = [&](Game& g, const std::string& state) {

@@ -20,7 +20,7 @@ std::string Where(const std::string& path) {
     return path.empty() ? "(root)" : path;
 }
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+[[noreturn]] void FailJson(const std::string& path, const std::string& what) {
     throw std::runtime_error(Where(path) + ": " + what);
 }
 
@@ -37,34 +37,34 @@ class ObjectReader {
   public:
     ObjectReader(const Json& value, std::string objectPath, std::initializer_list<std::string_view> known)
         : object(value), path(std::move(objectPath)) {
-        if (!object.is_object()) Fail(path, "expected an object");
+        if (!object.is_object()) FailJson(path, "expected an object");
         for (const auto& [key, unused] : object.items()) {
             bool isKnown = false;
             for (std::string_view name : known) isKnown = isKnown || key == name;
-            if (!isKnown) Fail(path, "unknown field " + QuoteInputText(key));
+            if (!isKnown) FailJson(path, "unknown field " + QuoteInputText(key));
         }
     }
 
     std::string String(std::string_view key, bool required) const {
         const Json* value = Find(key);
         if (value == nullptr) {
-            if (required) Fail(Child(path, key), "missing (expected a string)");
+            if (required) FailJson(Child(path, key), "missing (expected a string)");
             return {};
         }
-        if (!value->is_string()) Fail(Child(path, key), "expected a string");
+        if (!value->is_string()) FailJson(Child(path, key), "expected a string");
         return value->get<std::string>();
     }
 
     std::string Name(std::string_view key) const {
         std::string text = String(key, true);
-        if (text.empty()) Fail(Child(path, key), "expected a non-empty string");
+        if (text.empty()) FailJson(Child(path, key), "expected a non-empty string");
         return text;
     }
 
     bool Bool(std::string_view key) const {
         const Json* value = Find(key);
         if (value == nullptr) return false;
-        if (!value->is_boolean()) Fail(Child(path, key), "expected true or false");
+        if (!value->is_boolean()) FailJson(Child(path, key), "expected true or false");
         return value->get<bool>();
     }
 
@@ -74,10 +74,10 @@ class ObjectReader {
         const Json* value = Find(key);
         const std::string arrayPath = Child(path, key);
         if (value == nullptr) {
-            if (required) Fail(arrayPath, "missing (expected an array)");
+            if (required) FailJson(arrayPath, "missing (expected an array)");
             return;
         }
-        if (!value->is_array()) Fail(arrayPath, "expected an array");
+        if (!value->is_array()) FailJson(arrayPath, "expected an array");
         for (std::size_t i = 0; i < value->size(); ++i) read((*value)[i], Item(arrayPath, i));
     }
 
@@ -98,7 +98,7 @@ InputActionType ReadType(const ObjectReader& reader) {
     if (type == "Value") return InputActionType::Value;
     if (type == "Button") return InputActionType::Button;
     if (type == "PassThrough") return InputActionType::PassThrough;
-    Fail(Child(reader.Path(), "type"),
+    FailJson(Child(reader.Path(), "type"),
          "expected \"Value\", \"Button\" or \"PassThrough\", got " + QuoteInputText(type));
 }
 
@@ -253,7 +253,7 @@ OrderedJson ToTree(const InputActionAssetDefinition& asset) {
 InputActionAssetDefinition ParseInputAssetJson(const std::string& text) {
     Json root;
     std::string problem;
-    if (!ParseJsonText(text, root, problem)) Fail("", problem);
+    if (!ParseJsonText(text, root, problem)) FailJson("", problem);
     const ObjectReader reader(root, "", {"name", "maps", "controlSchemes"});
     InputActionAssetDefinition asset;
     asset.name = reader.String("name", true);

@@ -6,7 +6,7 @@ namespace coil {
 
 namespace {
 
-const Color kBack{0.0f, 0.0f, 0.0f, 0.55f};
+const Color kGraphBack{0.0f, 0.0f, 0.0f, 0.55f};
 const Color kWithin{0.35f, 0.85f, 0.45f, 0.9f};
 const Color kOver{0.95f, 0.30f, 0.25f, 0.95f};
 const Color kBudget{1.0f, 1.0f, 1.0f, 0.8f};
@@ -30,7 +30,7 @@ void FrameGraph::AddTo(DrawList& list, Vec2 screen, double budgetMs) const {
     const float bar = height * 2.0f / static_cast<float>(kFrames);
     const float width = bar * static_cast<float>(kFrames);
     const Vec2 corner(0.04f * screen.x, screen.y - 2.0f * height);  // bottom left
-    list.AddRect({corner + Vec2(width, height) * 0.5f, Vec2(width, height), kBack});
+    list.AddRect({corner + Vec2(width, height) * 0.5f, Vec2(width, height), kGraphBack});
     const auto top = static_cast<float>(2.0 * budgetMs);
     const size_t n = ms_.size();
     for (size_t i = 0; i < n; ++i) {
