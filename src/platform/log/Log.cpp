@@ -63,7 +63,8 @@ bool LogFile::Start(const fs::path& file, const std::string& header, std::string
         old += ".1";
         fs::rename(file, old, ec);
     }
-    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Like the folder's other files, never through a link planted in its place.
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
         why = "cannot open the log " + file.string() + ": " + std::strerror(errno);
         return false;
