@@ -74,12 +74,12 @@ double Percentile(std::vector<double> v, double q) {
 // Watches a recorded run in the window (ReplayWatch.h); 0 when it ends on the record or the
 // watcher leaves it (closing the window sets `closed`), 4 when it leaves the record. With a
 // screenshot wanted, the picture after `after` seconds of watching instead.
-int WatchInWindow(SdlWindow& window, Session& session, OpenAlAudio& audio, ReplaySetup& setup,
+int WatchInWindow(SdlWindow& window, Session& session, HostDriver& host, OpenAlAudio& audio, ReplaySetup& setup,
                   const Options& o, bool& closed) {
     Engine& engine = session.engine();
     std::optional<uint32_t> from;
     if (o.watchFrom >= 0) from = static_cast<uint32_t>(o.watchFrom);
-    ReplayWatch watch(engine, setup.replay, from);
+    ReplayWatch watch(host, setup.replay, from);
     watch.SetSpeed(o.watchSpeed);
     DrawList list;
     const auto fit = [&] { return PictureFit::Of(Vec2(window.DrawableSize()), engine.screenSize); };
@@ -206,7 +206,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
 
     if (!o.replay.empty()) {
         if (const int code = StartPlayback(replay, session)) return code;
-        return WatchInWindow(window, session, audio, replay, o, closed);
+        return WatchInWindow(window, session, host, audio, replay, o, closed);
     }
     if (tool) {
         // Seeded play one fixed step per frame, steered by the autopilot.
@@ -214,7 +214,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         pilot.tapRetry = o.benchFrames > 0;
         // Recorded as headless runs are (the record snaps the stick), so a seed plays the same;
         // the tools keep no file.
-        RunRecorder recorder(engine, StartOf(o, session));
+        RunRecorder recorder(host, StartOf(o, session));
         Clock::time_point t0;  // the engine's frame alone: the autopilot is no part of the game's cost
         host.beforeFrame = [&] {
             pilot.BeforeFrame();
@@ -274,7 +274,7 @@ int RunSession(const Options& given, std::unique_ptr<SdlWindow>& kept, std::file
         killer.BeforeFrame(engine);
         if (o.crashAt >= 0.0f && engine.time().time >= o.crashAt) crash::CrashForTesting();
     };
-    RunRecorder recorder(engine, StartOf(o, session), dataDir);
+    RunRecorder recorder(host, StartOf(o, session), dataDir);
     WindowEvents ev;
     auto previous = Clock::now();
     const auto opened = previous;

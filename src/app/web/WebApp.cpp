@@ -252,7 +252,7 @@ bool WebApp::OpenSession(const Options& options, const std::string& folder) {
     FitUi();
     // The bench is recorded too (the record snaps the stick), so it plays the native match.
     if (options.replay.empty())
-        recorder_ = std::make_unique<RunRecorder>(engine, StartOf(options, *session_));
+        recorder_ = std::make_unique<RunRecorder>(*host_, StartOf(options, *session_));
     return true;
 }
 
@@ -307,7 +307,7 @@ bool WebApp::PlayRun(const std::string& path, long long from) {
     }
     std::optional<uint32_t> start;
     if (from >= 0) start = static_cast<uint32_t>(from);
-    watch_ = std::make_unique<ReplayWatch>(session_->engine(), watching_->replay, start);
+    watch_ = std::make_unique<ReplayWatch>(*host_, watching_->replay, start);
     watch_->SetSpeed(options_.watchSpeed);
     return true;
 }
