@@ -226,7 +226,7 @@ bool HostDriver::Step() {
             runStart_ = frameCount_;
         }
     in.dt = clock_.step();
-    return RunFrame(in);
+    return RunFrame(in, false);
 }
 
 bool HostDriver::Feed(const StepInput& recorded) {
@@ -244,7 +244,7 @@ bool HostDriver::Feed(const StepInput& recorded) {
     if (beforeFrame) beforeFrame();
     ++stepCount_;
     StepInput in = recorded;
-    RunFrame(in);
+    RunFrame(in, true);
     return true;
 }
 
@@ -255,8 +255,8 @@ void HostDriver::Record(StepRecorder* recorder) {
     taps.at.clear();
 }
 
-bool HostDriver::RunFrame(StepInput& in) {
-    if (Halted()) return false;
+bool HostDriver::RunFrame(StepInput& in, bool fed) {
+    if (!fed && Halted()) return false;
     if (recorder_ != nullptr) {
         in.stick = Vec2(0.0f);
         if (Joystick* stick = Joystick::Active(engine_)) {
@@ -269,7 +269,11 @@ bool HostDriver::RunFrame(StepInput& in) {
         taps.clear();
         recorder_->BeforeFrame(in);
     }
-    if (!settings_->Advance(in.dt)) return false;
+    // A fed frame plays a record: the host's own controls (pause, settings) have no say in it.
+    if (fed)
+        engine_.Frame(in.dt);
+    else if (!settings_->Advance(in.dt))
+        return false;
     ++frameCount_;
     if (recorder_ != nullptr) recorder_->AfterFrame();
     return true;

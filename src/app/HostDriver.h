@@ -140,7 +140,7 @@ class HostDriver {
   private:
     void Deliver(const StepInput& input);
     // The frame itself, its input in: what the game got goes to the recorder around it.
-    bool RunFrame(StepInput& input);
+    bool RunFrame(StepInput& input, bool fed);
     void MenuKeyPressed(MenuKey key);
     void PressAt(Vec2 point);
 
