@@ -75,7 +75,7 @@ class ModeHost {
     virtual void Draw(const DrawList& list) = 0;
     virtual void Show() {}
     // The bench's last line: what the renderer drew in the last frame (empty: none).
-    virtual std::string LastFrameStats() const { return {}; }
+    virtual std::string LastFrameStats() { return {}; }
     virtual IAudio& Audio() = 0;
     virtual IHaptics& Haptics() = 0;
     // A session for play opened on these settings (the window goes fullscreen when they say).

@@ -64,7 +64,7 @@ class WindowHost final : public ModeHost {
         window_->Renderer().Render(list, drawable.x, drawable.y);
     }
     void Show() override { window_->SwapBuffers(); }
-    std::string LastFrameStats() const override {
+    std::string LastFrameStats() override {
         const RenderStats s = window_->Renderer().LastStats();
         char line[160];
         std::snprintf(line, sizeof line, "%d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls",

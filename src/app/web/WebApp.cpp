@@ -237,7 +237,7 @@ void WebApp::Draw(const DrawList& list) {
     window_.Renderer().Render(list, drawable.x, drawable.y);
 }
 
-std::string WebApp::LastFrameStats() const {
+std::string WebApp::LastFrameStats() {
     const RenderStats s = window_.Renderer().LastStats();
     char line[160];
     std::snprintf(line, sizeof line, "%d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls",

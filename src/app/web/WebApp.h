@@ -1,7 +1,8 @@
 #pragma once
 // The game in a browser page: waits for the settings folder to load from IndexedDB, opens the
-// canvas, then plays the fixed steps each animation frame has made due (HostDriver.h). With --bench-frames N
-// (a ?bench-frames=N query) it plays N seeded frames on the autopilot instead and reports their frame times.
+// canvas, then hands each animation frame's events and time to the modes (Modes.h): play,
+// watching a run, or with --bench-frames N (a ?bench-frames=N query) N seeded frames on the
+// autopilot, their frame times reported.
 #include <memory>
 #include <string>
 
@@ -44,7 +45,7 @@ class WebApp final : public ModeHost {
     UiFloors Floors() const override { return UiFloors::PhonePage(); }
     Vec2 Drawable() const override;
     void Draw(const DrawList& list) override;
-    std::string LastFrameStats() const override;
+    std::string LastFrameStats() override;
     IAudio& Audio() override { return audio_; }
     IHaptics& Haptics() override { return haptics_; }
     void ApplySettings(const SettingsValues& values, bool bench) override;
