@@ -37,7 +37,7 @@ class Engine {
     static bool HasCurrent();
 
     // --- the frame -------------------------------------------------------------------
-    // The frame's input went in before it (the host's step: HostDriver).
+    // One frame; its input went in before it, from the host's step.
     void Frame(float realDeltaTime);
     // Called around each fixed step (timing, tests and the soak checks hook in here).
     std::function<void()> beforeFixedStep;
