@@ -142,7 +142,8 @@ void ModeRunner::OpenFreshGame() {
     play.replay.clear();
     ChooseWorld(play);
     if (!play.seedGiven)
-        std::printf("coil: seed %llu (%s%llu opens this world again)\n", play.seed, host_.SeedHint(), play.seed);
+        std::printf("coil: seed %llu (%s%llu opens this world again)\n", play.seed, host_.SeedHint(),
+                    play.seed);
     OpenSession(play, traits_.dataDir, Mode::Play);
 }
 
@@ -359,8 +360,8 @@ void ModeRunner::EndWatch(int result) {
         "(%.2f of the speed chosen), %zu frames drawn at %dx%d, median %.1f ms\n",
         r == PlayResult::Ended ? "ended on the recorded checksum" : "left", w.frame(), w.frames(),
         static_cast<unsigned long long>(setup_->replay.start.seed), w.speed(), w.shownGameSeconds(), real,
-        real > 0 ? w.shownGameSeconds() / real / w.speed() : 0.0, watchMs_.size(), static_cast<int>(drawable.x),
-        static_cast<int>(drawable.y), Median(watchMs_));
+        real > 0 ? w.shownGameSeconds() / real / w.speed() : 0.0, watchMs_.size(),
+        static_cast<int>(drawable.x), static_cast<int>(drawable.y), Median(watchMs_));
     std::fflush(stdout);
 }
 
@@ -380,11 +381,12 @@ bool ModeRunner::BenchFrame(const WindowEvents& ev) {
     const Vec2 drawable = host_.Drawable();
     std::printf("frames: %d (seed %llu, %dx%d, %s)\n", benchRun_, static_cast<unsigned long long>(seed_),
                 static_cast<int>(drawable.x), static_cast<int>(drawable.y), host_.Describe().c_str());
-    std::printf("game logic: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", times_.MedianLogic(), times_.P95Logic(),
-                times_.P99Logic());
+    std::printf("game logic: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", times_.MedianLogic(),
+                times_.P95Logic(), times_.P99Logic());
     std::printf("drawing:    median %.3f ms, p95 %.3f ms, p99 %.3f ms (list building and submission, CPU)\n",
                 times_.MedianDraw(), times_.P95Draw(), times_.P99Draw());
-    std::printf("  of which list building: median %.3f ms, p99 %.3f ms\n", times_.MedianBuild(), times_.P99Build());
+    std::printf("  of which list building: median %.3f ms, p99 %.3f ms\n", times_.MedianBuild(),
+                times_.P99Build());
     if (const std::string stats = host_.LastFrameStats(); !stats.empty())
         std::printf("last frame: %s\n", stats.c_str());
     std::printf("checksum: %016" PRIx64 "\n", HostDriver::PositionChecksum(session_->engine()));
@@ -426,8 +428,8 @@ std::string ModeRunner::PictureLine(Vec2 drawable, float after) const {
                       watch_->speed(), watch_->frame(), watch_->frames(),
                       static_cast<unsigned long long>(setup_->replay.start.seed));
     else
-        std::snprintf(line, sizeof line, "(%dx%d, %.1f s of play, seed %llu)", w, h, static_cast<double>(after),
-                      static_cast<unsigned long long>(seed_));
+        std::snprintf(line, sizeof line, "(%dx%d, %.1f s of play, seed %llu)", w, h,
+                      static_cast<double>(after), static_cast<unsigned long long>(seed_));
     return line;
 }
 

@@ -67,8 +67,9 @@ class WindowHost final : public ModeHost {
     std::string LastFrameStats() override {
         const RenderStats s = window_->Renderer().LastStats();
         char line[160];
-        std::snprintf(line, sizeof line, "%d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls",
-                      s.spheres, s.boxes, s.culled, s.glyphs, s.uiItems, s.drawCalls);
+        std::snprintf(line, sizeof line,
+                      "%d spheres, %d boxes, %d culled, %d glyphs, %d UI items, %d draw calls", s.spheres,
+                      s.boxes, s.culled, s.glyphs, s.uiItems, s.drawCalls);
         return line;
     }
     IAudio& Audio() override { return audio_; }
@@ -110,7 +111,8 @@ int RunWindow(const Options& given) {
     });
     WindowHost host;
     ModeRunner::Traits traits;
-    traits.dataDir = given.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(given.dataDir);
+    traits.dataDir =
+        given.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(given.dataDir);
     traits.watchThenPlay = false;  // a run named on the command line ends the program
     ModeRunner modes(given, host, traits);
     if (const int code = modes.Open()) return code;
