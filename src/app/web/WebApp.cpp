@@ -169,7 +169,7 @@ void WebApp::Start() {
 }
 
 int WebApp::OpenDisplay(const Options&) {
-    if (window_.DrawableSize().x > 0) return 0;  // the canvas stays through every session
+    if (displayOpen_) return 0;  // the canvas stays through every session
     std::string why;
     const std::string folder = options_.dataDir.empty() ? kDataFolder : options_.dataDir;
     // Kept with the settings in IndexedDB, so a reload skips the bake.
@@ -178,6 +178,7 @@ int WebApp::OpenDisplay(const Options&) {
         Fail(why);
         return 3;
     }
+    displayOpen_ = true;
     // Web Audio starts with the first tap; a page without it plays silent, with one line.
     audio_.Open([](const std::string& line) { std::fprintf(stderr, "coil: %s\n", line.c_str()); });
     return 0;

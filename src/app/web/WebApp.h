@@ -67,6 +67,7 @@ class WebApp final : public ModeHost {
     WebHaptics haptics_;
     OpenAlAudio audio_;
     std::unique_ptr<ModeRunner> modes_;
+    bool displayOpen_ = false;
     int frameCap_ = 60;
     double lastMs_ = -1.0;
     std::string error_;
