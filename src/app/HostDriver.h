@@ -11,7 +11,7 @@
 // Input: pointer events wait in a queue and, with the key and pad axes, reach the game once
 // per engine frame, just before it, as a StepInput; `onStep` sees each as the player gave it.
 // Once it went in (and any aid's doing), the step's input as the game gets it (the stick's
-// axes, the buttons tapped, the frame's time) is what a run's record keeps (`recorder`), and
+// axes, the buttons tapped, the frame's time) is what a run's record keeps (`Record`), and
 // what playback hands back in place of the player's (`Feed`): every host and mode records and
 // plays back through this one step. While the game is halted (paused, settings open)
 // pointers go straight to the host's own controls and are not part of any step.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "app/HostDriver.h"
@@ -67,6 +68,9 @@ struct HostCase {
     const char* name;
     bool streamRuns, saveOnClose;
 };
+void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ModesTest : public ::testing::TestWithParam<HostCase> {};
 
