@@ -56,7 +56,7 @@ void BM_HeadlessMatch(benchmark::State& state) {
             pilot.BeforeFrame();
             pilotWall += std::chrono::duration<double>(Clock::now() - start).count();
         };
-        RunRecorder recorder(engine, StartOf(o, session));
+        RunRecorder recorder(host, StartOf(o, session));
         dt = engine.time().fixedDeltaTime;
         for (auto _ : state) {
             const Clock::time_point start = Clock::now();

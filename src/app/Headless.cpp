@@ -175,7 +175,7 @@ int RunHeadless(const Options& o) {
         watch.Observe(engine);
     };
 
-    RunRecorder recorder(engine, StartOf(o, session), dataDir,
+    RunRecorder recorder(host, StartOf(o, session), dataDir,
                          dataDir.empty() ? RunRecorder::Keep::Nothing : RunRecorder::Keep::Run);
     int bestLength = 0;
     const float dt = engine.time().fixedDeltaTime;

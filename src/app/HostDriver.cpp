@@ -7,8 +7,10 @@
 #include "match/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
+#include "platform/replay/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
 
@@ -31,12 +33,6 @@ void ScaleUi(DrawList& list, float scale) {
 
 // The pointer a focus press taps with: no finger or mouse has it.
 constexpr int64_t kFocusPointer = -7;
-
-PointerChange ChangeOf(PointerPhase phase) {
-    return phase == PointerPhase::Down   ? PointerChange::Down
-           : phase == PointerPhase::Move ? PointerChange::Move
-                                         : PointerChange::Up;
-}
 
 }  // namespace
 
@@ -82,9 +78,9 @@ void HostDriver::Handle(const WindowEvents& ev) {
     if (ev.backPressed) settings_->Back();
     if (!ev.pointers.empty()) focus_.Hide();  // touch and mouse look as they always have
     for (const PointerEvent& p : ev.pointers) {
-        const StepPointer sp{ChangeOf(p.phase), p.position / ui_.scale, p.isTouch, p.id};
+        const StepPointer sp{p.phase, p.position / ui_.scale, p.isTouch, p.id};
         if (Halted())
-            settings_->Route(router_, sp.change, sp.point, ui_.logical, sp.touch, sp.id);  // resume, settings
+            settings_->Route(router_, sp.phase, sp.point, ui_.logical, sp.touch, sp.id);  // resume, settings
         else
             pending_.pointers.push_back(sp);
     }
@@ -166,7 +162,7 @@ std::optional<FocusTarget> HostDriver::Focused() const {
 }
 
 void HostDriver::PressAt(Vec2 point) {
-    for (const PointerChange change : {PointerChange::Down, PointerChange::Up}) {
+    for (const PointerPhase change : {PointerPhase::Down, PointerPhase::Up}) {
         if (Halted())
             settings_->Route(router_, change, point, ui_.logical, false, kFocusPointer);
         else
@@ -201,7 +197,7 @@ void HostDriver::MenuKeyPressed(MenuKey key) {
 
 void HostDriver::Deliver(const StepInput& in) {
     for (const StepPointer& p : in.pointers)
-        settings_->Route(router_, p.change, p.point, in.screen, p.touch, p.id);
+        settings_->Route(router_, p.phase, p.point, in.screen, p.touch, p.id);
     if (Halted()) {
         router_.Cancel();  // a tap on pause lets go of the stick at once
         return;
@@ -229,9 +225,58 @@ bool HostDriver::Step() {
             player_ = p;
             runStart_ = frameCount_;
         }
-    const bool ran = settings_->Advance(clock_.step());
-    if (ran) ++frameCount_;
-    return ran;
+    in.dt = clock_.step();
+    return RunFrame(in, false);
+}
+
+bool HostDriver::Feed(const StepInput& recorded) {
+    bool found = true;
+    for (const Vec2 at : recorded.taps) {
+        Button* b = Button::HitTest(engine_, at);
+        if (b == nullptr) {
+            found = false;
+            continue;
+        }
+        b->Tap();
+    }
+    if (Joystick* stick = Joystick::Active(engine_)) stick->ForceAxes(recorded.stick);
+    if (!found) return false;  // the record and the game part here: no frame
+    if (beforeFrame) beforeFrame();
+    ++stepCount_;
+    StepInput in = recorded;
+    RunFrame(in, true);
+    return true;
+}
+
+void HostDriver::Record(StepRecorder* recorder) {
+    recorder_ = recorder;
+    ButtonTaps& taps = engine_.GameOwned<ButtonTaps>();
+    taps.noted = recorder != nullptr;
+    taps.at.clear();
+}
+
+bool HostDriver::RunFrame(StepInput& in, bool fed) {
+    if (!fed && Halted()) return false;
+    if (recorder_ != nullptr) {
+        in.stick = Vec2(0.0f);
+        if (Joystick* stick = Joystick::Active(engine_)) {
+            // The game reads the snapped axes, so the record holds exactly what it read.
+            stick->ForceAxes(SnapAxes(stick->axes()));
+            in.stick = stick->axes();
+        }
+        std::vector<Vec2>& taps = engine_.GameOwned<ButtonTaps>().at;
+        in.taps = std::move(taps);
+        taps.clear();
+        recorder_->BeforeFrame(in);
+    }
+    // A fed frame plays a record: the host's own controls (pause, settings) have no say in it.
+    if (fed)
+        engine_.Frame(in.dt);
+    else if (!settings_->Advance(in.dt))
+        return false;
+    ++frameCount_;
+    if (recorder_ != nullptr) recorder_->AfterFrame();
+    return true;
 }
 
 int HostDriver::Advance(double realSeconds) {

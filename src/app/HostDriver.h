@@ -9,10 +9,12 @@
 // runs. What falls between steps is drawn by interpolating the last two steps' poses.
 //
 // Input: pointer events wait in a queue and, with the key and pad axes, reach the game once
-// per engine frame, just before it, as a StepInput; `onStep` sees each as the game will get
-// it. Recording and playing back a run hook the engine's own frame instead (RunRecorder), so
-// that every host records alike. While the game is halted (paused, settings open) pointers go
-// straight to the host's own controls and are not part of any step.
+// per engine frame, just before it, as a StepInput; `onStep` sees each as the player gave it.
+// Once it went in (and any aid's doing), the step's input as the game gets it (the stick's
+// axes, the buttons tapped, the frame's time) is what a run's record keeps (`Record`), and
+// what playback hands back in place of the player's (`Feed`): every host and mode records and
+// plays back through this one step. While the game is halted (paused, settings open)
+// pointers go straight to the host's own controls and are not part of any step.
 //
 // Menus by keyboard and pad: a focus moves over the controls of the screen on top, and a press
 // is a tap at the control, down and up, going the way a pointer's tap would (into the step,
@@ -41,20 +43,34 @@ class Player;
 class Session;
 
 struct StepPointer {
-    PointerChange change = PointerChange::Down;
+    PointerPhase phase = PointerPhase::Down;
     Vec2 point{0.0f};  // UI points from the bottom-left, as engine.screenSize
     bool touch = false;
     int64_t id = 0;
     bool operator==(const StepPointer&) const = default;
 };
 
-// What the player did that one engine frame gets.
+// One engine frame's input: what the player did, and what the game got of it.
 struct StepInput {
     Vec2 keyAxes{0.0f};                 // arrows / WASD, each -1, 0 or 1
     Vec2 padAxes{0.0f};                 // a pad's left stick after its dead zone
     std::vector<StepPointer> pointers;  // in arrival order
     Vec2 screen{0.0f};                  // the UI's logical size the points are in
+    // As the game gets it, once the above (and any aid) went in: the stick's axes as the game
+    // reads them, the buttons tapped (their centres, in order) and the frame's real time.
+    Vec2 stick{0.0f};
+    std::vector<Vec2> taps;
+    float dt = 0.0f;
     bool operator==(const StepInput&) const = default;
+};
+
+// A run's record, as the driver sees it: each frame's input as the game gets it just before
+// the frame runs, and the frame once it has run.
+class StepRecorder {
+  public:
+    virtual ~StepRecorder() = default;
+    virtual void BeforeFrame(const StepInput& input) = 0;
+    virtual void AfterFrame() = 0;
 };
 
 class HostDriver {
@@ -80,6 +96,12 @@ class HostDriver {
     // One engine frame now, whatever the clock says (headless runs and the tools).
     // False when the game is halted and no frame ran.
     bool Step();
+    // Playback: one engine frame on a recorded input as the game got it (its stick, taps and
+    // time) in place of the player's. False when a tap finds no button (the frame still runs).
+    bool Feed(const StepInput& recorded);
+    // Recording: sees each frame's input as the game gets it, the stick's axes snapped so that
+    // the record holds exactly what the game read. Null: nothing records (and nothing snaps).
+    void Record(StepRecorder* recorder);
     // Runs just before each engine frame, after the step's input went in (autopilot, test aids).
     std::function<void()> beforeFrame;
 
@@ -117,6 +139,8 @@ class HostDriver {
 
   private:
     void Deliver(const StepInput& input);
+    // The frame itself, its input in: what the game got goes to the recorder around it.
+    bool RunFrame(StepInput& input, bool fed);
     void MenuKeyPressed(MenuKey key);
     void PressAt(Vec2 point);
 
@@ -133,6 +157,7 @@ class HostDriver {
     std::optional<uint64_t> runStart_;
     Ref<Player> player_;  // the run's controller, once a start tap made one
     MenuFocus focus_;
+    StepRecorder* recorder_ = nullptr;
 };
 
 }  // namespace coil

@@ -16,8 +16,6 @@
 #include "match/Match.h"
 #include "platform/replay/ReplayFolder.h"
 #include "platform/settings/AtomicFile.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Joystick.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -57,8 +55,8 @@ ReplayStart StartOf(const Options& o, Session& session) {
     return s;
 }
 
-RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::path& streamTo, Keep keep)
-    : engine_(engine), recorder_(start), keepNothing_(keep == Keep::Nothing) {
+RunRecorder::RunRecorder(HostDriver& host, const ReplayStart& start, const fs::path& streamTo, Keep keep)
+    : host_(host), engine_(host.engine()), recorder_(start), keepNothing_(keep == Keep::Nothing) {
     if (!streamTo.empty() && !keepNothing_) {
         // Numbering under the folder's lock; what cannot stream is kept in memory, and the save
         // at the end says why it fails, if it does.
@@ -76,18 +74,16 @@ RunRecorder::RunRecorder(Engine& engine, const ReplayStart& start, const fs::pat
             if (fd_ >= 0) folder_ = std::move(folder);
         }
     }
-    engine_.beforeFrame = [this](float dt) { BeforeFrame(dt); };
-    engine_.afterFrame = [this] { AfterFrame(); };
-    engine_.buttonTapped = [this](Vec2 at) {
-        if (input_.tapCount < ReplayInput::kMaxTaps) input_.taps[input_.tapCount++] = at;
-    };
+    host_.Record(this);
 }
 
 RunRecorder::~RunRecorder() {
-    engine_.beforeFrame = nullptr;
-    engine_.afterFrame = nullptr;
-    engine_.buttonTapped = nullptr;
+    Stop();
     if (fd_ >= 0) ::close(fd_);  // never ended: the file keeps the run to its last chunk
+}
+
+void RunRecorder::Stop() {
+    host_.Record(nullptr);
 }
 
 void RunRecorder::Write(const std::string& bytes) {
@@ -98,9 +94,7 @@ void RunRecorder::Write(const std::string& bytes) {
 }
 
 bool RunRecorder::EndStream() {
-    engine_.beforeFrame = nullptr;
-    engine_.afterFrame = nullptr;
-    engine_.buttonTapped = nullptr;
+    Stop();
     recorder_.SetBestLength(best_);
     Write(recorder_.FinishChunk(HostDriver::PositionChecksum(engine_)));
     if (writeError_.empty() && ::fsync(fd_) != 0)
@@ -110,16 +104,8 @@ bool RunRecorder::EndStream() {
     return writeError_.empty();
 }
 
-void RunRecorder::BeforeFrame(float dt) {
-    input_.axes = Vec2(0.0f);
-    if (Joystick* stick = Joystick::Active(engine_)) {
-        // The game reads the snapped axes, so the record holds exactly what it read.
-        stick->ForceAxes(SnapAxes(stick->axes()));
-        input_.axes = stick->axes();
-    }
-    input_.dt = dt;
-    recorder_.Record(input_);
-    input_.tapCount = 0;
+void RunRecorder::BeforeFrame(const StepInput& in) {
+    recorder_.Record(RecordOf(in));
 }
 
 void RunRecorder::AfterFrame() {
@@ -139,9 +125,7 @@ std::string RunRecorder::Finish() {
         if (EndStream()) folder_->Read(name_, kMaxReplayBytes, bytes);
         return bytes;
     }
-    engine_.beforeFrame = nullptr;
-    engine_.afterFrame = nullptr;
-    engine_.buttonTapped = nullptr;
+    Stop();
     recorder_.SetBestLength(best_);
     return recorder_.Finish(HostDriver::PositionChecksum(engine_));
 }
@@ -157,18 +141,23 @@ std::optional<fs::path> RunRecorder::Save(const fs::path& dataDir, std::string& 
     return folder_->Path() / name_;
 }
 
-bool ApplyStep(Engine& engine, const ReplayInput& in) {
-    bool ok = true;
-    for (uint8_t i = 0; i < in.tapCount; ++i) {
-        Button* b = Button::HitTest(engine, in.taps[i]);
-        if (b == nullptr) {
-            ok = false;
-            continue;
-        }
-        b->Tap();
+StepInput StepOf(const ReplayInput& in) {
+    StepInput step;
+    step.stick = in.axes;
+    step.dt = in.dt;
+    step.taps.assign(in.taps, in.taps + std::min<std::size_t>(in.tapCount, ReplayInput::kMaxTaps));
+    return step;
+}
+
+ReplayInput RecordOf(const StepInput& step) {
+    ReplayInput in;
+    in.axes = step.stick;
+    in.dt = step.dt;
+    for (const Vec2 at : step.taps) {
+        if (in.tapCount == ReplayInput::kMaxTaps) break;
+        in.taps[in.tapCount++] = at;
     }
-    if (Joystick* stick = Joystick::Active(engine)) stick->ForceAxes(in.axes);
-    return ok;
+    return in;
 }
 
 bool LoadReplay(const fs::path& file, ReplayFile& replay, std::string& error) {
@@ -286,7 +275,8 @@ int StartPlayback(ReplaySetup& setup, Session& session) {
     return 0;
 }
 
-PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
+PlayResult PlayFrame(HostDriver& host, ReplayPlayer& player) {
+    Engine& engine = host.engine();
     // Where play stands in the game's own fixed steps: a window's frames hold any number of them.
     const auto step = [&engine] { return engine.time().fixedStepCount; };
     ReplayInput in;
@@ -299,11 +289,10 @@ PlayResult PlayFrame(Engine& engine, ReplayPlayer& player) {
         std::printf("coil: the replay left the record at fixed step %lld (its last)\n", step());
         return PlayResult::Diverged;
     }
-    if (!ApplyStep(engine, in)) {
+    if (!host.Feed(StepOf(in))) {
         std::printf("coil: the replay left the record at fixed step %lld (a tap found no button)\n", step());
         return PlayResult::Diverged;
     }
-    engine.Frame(in.dt);
     if (player.CheckpointDue() && !player.Check(HostDriver::PositionChecksum(engine))) {
         std::printf("coil: the replay left the record at fixed step %lld\n", step());
         return PlayResult::Diverged;
@@ -317,10 +306,11 @@ int RunReplayHeadless(const Options& o) {
     Session session(setup.options, setup.dataDir);
     if (const int code = StartPlayback(setup, session)) return code;
     Engine& engine = session.engine();
+    HostDriver host(session);
     ReplayPlayer player(setup.replay);
     int32_t best = 0;
     PlayResult result;
-    while ((result = PlayFrame(engine, player)) == PlayResult::Ran)
+    while ((result = PlayFrame(host, player)) == PlayResult::Ran)
         best = std::max(best, PlayerLength(engine));
     if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %lld fixed steps, seed %llu, best length %d\n", engine.time().fixedStepCount,

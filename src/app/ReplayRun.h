@@ -1,15 +1,16 @@
 #pragma once
-// The game side of a run's record: what a run starts from, the player's input before each
-// engine frame, and the replays/ folder of the data folder (the last kKeptRuns runs and the
-// best one). A RunRecorder hooks itself to the engine's frame, so a host only creates it once
-// the screen is laid out and saves what Finish returns; playback feeds each recorded input
-// through ApplyStep instead of the player (PlayFrame does both).
+// The game side of a run's record: what a run starts from, each engine frame's input as the
+// game got it, and the replays/ folder of the data folder (the last kKeptRuns runs and the
+// best one). A RunRecorder records from the host driver's step, so a host only creates it once
+// the screen is laid out and saves what Finish returns; playback hands each recorded input
+// back to the driver in place of the player's (PlayFrame).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/HostDriver.h"
 #include "app/Options.h"
 #include "app/Session.h"
 #include "platform/replay/Replay.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kCheckpointEvery = kReplayCheckpointEvery;
 // The start of a run played with these options in this session.
 ReplayStart StartOf(const Options& options, Session& session);
 
-class RunRecorder {
+class RunRecorder : public StepRecorder {
   public:
     // With a data folder, the run streams to a new run file of its replays/ as it goes (a chunk
     // every kReplayChunkFrames frames), so memory stays flat and a killed process keeps its run
@@ -31,9 +32,9 @@ class RunRecorder {
     // memory for Finish or Save. A recorder that keeps nothing only snaps the stick as a
     // recorded run does, so a seed plays the same, and forgets each chunk.
     enum class Keep { Run, Nothing };
-    RunRecorder(Engine& engine, const ReplayStart& start, const std::filesystem::path& streamTo = {},
+    RunRecorder(HostDriver& host, const ReplayStart& start, const std::filesystem::path& streamTo = {},
                 Keep keep = Keep::Run);
-    ~RunRecorder();
+    ~RunRecorder() override;
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
@@ -44,16 +45,18 @@ class RunRecorder {
     std::optional<std::filesystem::path> Save(const std::filesystem::path& dataDir, std::string& error);
     bool Streaming() const { return fd_ >= 0; }
 
+    // From the driver's step: the frame's input as the game gets it, and the frame once run.
+    void BeforeFrame(const StepInput& input) override;
+    void AfterFrame() override;
+
   private:
-    // As a frame begins: snaps the joystick's axes and records them with the taps before it.
-    void BeforeFrame(float dt);
-    void AfterFrame();
+    void Stop();
     void Write(const std::string& bytes);
     // Writes the last chunk and closes the file; false with writeError_ set when it failed.
     bool EndStream();
+    HostDriver& host_;
     Engine& engine_;
     ReplayRecorder recorder_;
-    ReplayInput input_{};
     int32_t best_ = 0;
     std::unique_ptr<ReplayFolder> folder_;  // the streamed run's folder
     std::string name_;                      // and its file's name there
@@ -62,8 +65,10 @@ class RunRecorder {
     bool keepNothing_ = false;
 };
 
-// Feeds one recorded frame's input to the game; false when a tap finds no button.
-bool ApplyStep(Engine& engine, const ReplayInput& input);
+// A recorded frame's input as the driver takes it (the part of a StepInput the record keeps),
+// and back; taps beyond ReplayInput::kMaxTaps are not in the record.
+StepInput StepOf(const ReplayInput& input);
+ReplayInput RecordOf(const StepInput& input);
 
 // Writes the run to <dataDir>/replays/ with the atomic save, keeps the newest kKeptRuns runs,
 // and makes it best.coilrun when it beats the best so far. Returns the file written, or
@@ -80,8 +85,8 @@ bool KeepRun(ReplayFolder& folder, const std::string& name, std::optional<int32_
 bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::string& error);
 
 // Playback in any host: PrepareReplay (the file, the run's settings seeded in memory, the
-// run's options), then a Session on setup.options and setup.dataDir, StartPlayback, and
-// PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
+// run's options), then a Session on setup.options and setup.dataDir, StartPlayback, a
+// HostDriver on the session, and PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
 // the int results are exit codes (0 to go on).
 struct ReplaySetup {
     ReplayFile replay;
@@ -95,7 +100,7 @@ struct ReplaySetup {
 int PrepareReplay(const Options& options, ReplaySetup& setup);
 int StartPlayback(ReplaySetup& setup, Session& session);
 enum class PlayResult { Ran, Ended, Diverged };
-PlayResult PlayFrame(Engine& engine, ReplayPlayer& player);
+PlayResult PlayFrame(HostDriver& host, ReplayPlayer& player);
 
 // `coil --headless --replay FILE`: 0 when it ends on the record's checksum, 2 for a bad
 // file, 4 when it leaves the record.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/HostDriver.h"
 #include "match/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
@@ -53,8 +54,8 @@ bool ReplayWatch::Box::Contains(Vec2 p) const {
     return d.x <= size.x * 0.5f && d.y <= size.y * 0.5f;
 }
 
-ReplayWatch::ReplayWatch(Engine& engine, const ReplayFile& file, std::optional<uint32_t> from)
-    : engine_(engine), player_(file), from_(from), clock_(file.start.fixedStep) {
+ReplayWatch::ReplayWatch(HostDriver& host, const ReplayFile& file, std::optional<uint32_t> from)
+    : host_(host), engine_(host.engine()), player_(file), from_(from), clock_(file.start.fixedStep) {
     // The display's rate may be far below the step's at 4x; the gap bound keeps a stall short.
     clock_.maxSteps = 1000;
     clock_.maxGap = kMaxGap * kSpeeds[std::size(kSpeeds) - 1];
@@ -142,7 +143,7 @@ PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
     // Unpaced: the start screen before the watched run, and any stretch at time scale 0.
     while (BeforeStart() || engine_.time().timeScale == 0.0f) {
         skipping_ = true;
-        if (const PlayResult r = PlayFrame(engine_, player_); r != PlayResult::Ran) return r;
+        if (const PlayResult r = PlayFrame(host_, player_); r != PlayResult::Ran) return r;
         if (Clock::now() >= deadline) {
             clock_.Halt();
             return PlayResult::Ran;
@@ -162,7 +163,7 @@ PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
     const int due = clock_.Add(real * speed_);
     const float step = engine_.time().fixedDeltaTime;
     for (int i = 0; i < due; ++i) {
-        if (const PlayResult r = PlayFrame(engine_, player_); r != PlayResult::Ran) return r;
+        if (const PlayResult r = PlayFrame(host_, player_); r != PlayResult::Ran) return r;
         shownGame_ += step;
         if (engine_.time().timeScale == 0.0f) break;
     }

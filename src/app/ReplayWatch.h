@@ -21,6 +21,7 @@
 namespace coil {
 
 class Engine;
+class HostDriver;
 class Player;
 
 // How the record's screen sits in the drawable: scaled to fit whole, centred. The watch's own
@@ -41,7 +42,8 @@ class ReplayWatch {
     // `from`: the recorded frame (counted from 0) that the watched run's start tap went in
     // with, as the host saw it in play; without it, the record's first start tap. The first
     // picture is the one just after that frame.
-    ReplayWatch(Engine& engine, const ReplayFile& file, std::optional<uint32_t> from = std::nullopt);
+    // The frames run through `host`, the session's driver (its `beforeFrame` runs before each).
+    ReplayWatch(HostDriver& host, const ReplayFile& file, std::optional<uint32_t> from = std::nullopt);
     ~ReplayWatch();
     ReplayWatch(const ReplayWatch&) = delete;
     ReplayWatch& operator=(const ReplayWatch&) = delete;
@@ -87,6 +89,7 @@ class ReplayWatch {
     bool BeforeStart();
     void AddOverlay(DrawList& list, Vec2 window) const;
 
+    HostDriver& host_;
     Engine& engine_;
     ReplayPlayer player_;
     std::optional<uint32_t> from_;

@@ -309,18 +309,18 @@ bool SettingsScreen::PointerUp(Vec2 p, Vec2 screen, int64_t id) {
     return true;
 }
 
-void SettingsScreen::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen,
+void SettingsScreen::Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen,
                            bool touch, int64_t id) {
     Offer();
     bool mine = false;
     switch (change) {
-        case PointerChange::Down:
+        case PointerPhase::Down:
             mine = PointerDown(position, screen, id);
             break;
-        case PointerChange::Move:
+        case PointerPhase::Move:
             mine = PointerMove(position, screen, id);
             break;
-        case PointerChange::Up:
+        case PointerPhase::Up:
             mine = PointerUp(position, screen, id);
             break;
     }

@@ -104,7 +104,7 @@ class SettingsScreen {
     bool GearShown() const;
 
     // The host's way in, in place of the pause control's own: see PauseControl::Route.
-    void Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+    void Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen, bool touch,
                int64_t id = 0);
     // Escape / back: closes the screen if open, else pauses or resumes; on the end screen it
     // only resumes a game paused by other means (the window losing focus).

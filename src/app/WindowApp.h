@@ -3,8 +3,8 @@
 
 namespace coil {
 
-// Opens the window and plays; also the screenshot and frame-benchmark tools. Returns the
-// process exit code.
+// Opens the window and runs the modes in it (Modes.h): play, watching a run, the screenshot
+// and frame-benchmark tools. Returns the process exit code.
 int RunWindow(const Options& options);
 
 }  // namespace coil

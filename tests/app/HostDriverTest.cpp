@@ -89,7 +89,7 @@ TEST_F(HostDriverTest, InputReachesTheGameOncePerStep) {
     ASSERT_EQ(seen.size(), 2u);
     ASSERT_EQ(seen[0].pointers.size(), 2u);
     EXPECT_EQ(seen[0].pointers[0].point, Vec2(100, 150));  // drawable pixels to UI points
-    EXPECT_EQ(seen[0].pointers[1].change, PointerChange::Move);
+    EXPECT_EQ(seen[0].pointers[1].phase, PointerPhase::Move);
     EXPECT_EQ(seen[0].screen, host.ui().logical);
     EXPECT_TRUE(seen[1].pointers.empty());
     EXPECT_EQ(seen[1].keyAxes, Vec2(1, 0));  // a held key stays held

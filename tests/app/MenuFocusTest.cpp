@@ -96,8 +96,8 @@ TEST_F(MenuFocusTest, StartScreenMovesInReadingOrderAndDirectionAndPressesAsATap
     };
     Keys({MenuKey::Confirm});
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].change, PointerChange::Down);
-    EXPECT_EQ(seen[1].change, PointerChange::Up);
+    EXPECT_EQ(seen[0].phase, PointerPhase::Down);
+    EXPECT_EQ(seen[1].phase, PointerPhase::Up);
     EXPECT_EQ(seen[0].point, Vec2(120, 274));
     const TapStart* start = engine().FindObjectOfType<TapStart>();
     ASSERT_NE(start, nullptr);

@@ -50,12 +50,12 @@ class SettingsScreenTest : public uitest::UiFixture {
         return ReadSettingsValues(again, [](const std::string&) {});
     }
 
-    void Press(PointerChange change, Vec2 at, int64_t id = 0) {
+    void Press(PointerPhase change, Vec2 at, int64_t id = 0) {
         screen->Route(router, change, at, kScreen, true, id);
     }
     void Tap(Vec2 at) {
-        Press(PointerChange::Down, at);
-        Press(PointerChange::Up, at);
+        Press(PointerPhase::Down, at);
+        Press(PointerPhase::Up, at);
     }
     Vec2 At(C c) const { return screen->LayoutFor(kScreen)[c].center; }
     Vec2 Gear() const { return screen->GearBox(kScreen).center; }
@@ -146,12 +146,12 @@ TEST_F(SettingsScreenTest, VolumeStepsStopAtTheEndsAndDraggingTheBarFollowsTheFi
 
     // Down on the bar, a drag to its right end and beyond, up off it: the value stays.
     const SettingsScreen::Box track = screen->LayoutFor(kScreen).volumeTrack;
-    Press(PointerChange::Down, track.center);
+    Press(PointerPhase::Down, track.center);
     EXPECT_EQ(screen->values().volume, 50);
-    Press(PointerChange::Move, track.center + Vec2(track.size.x * 0.3f, 0));
+    Press(PointerPhase::Move, track.center + Vec2(track.size.x * 0.3f, 0));
     EXPECT_EQ(screen->values().volume, 80);
-    Press(PointerChange::Move, track.center + Vec2(track.size.x, 300));
-    Press(PointerChange::Up, track.center + Vec2(track.size.x, 300));
+    Press(PointerPhase::Move, track.center + Vec2(track.size.x, 300));
+    Press(PointerPhase::Up, track.center + Vec2(track.size.x, 300));
     EXPECT_EQ(screen->values().volume, 100);
     EXPECT_EQ(Reread().volume, 100);
     EXPECT_EQ(volumes, (std::vector<int>{0, 50, 80, 100}));
@@ -206,11 +206,11 @@ TEST_F(SettingsScreenTest, WhileOpenNoTapReachesTheGameAndTheGameStandsStill) {
     Tap({30, 30});
     Tap(screen->LayoutFor(kScreen).title);
     Tap(At(C::Haptics));
-    Press(PointerChange::Down, {360, 60}, 1);
-    Press(PointerChange::Move, {460, 60}, 1);
-    Press(PointerChange::Down, {100, 400}, 2);
-    Press(PointerChange::Up, {100, 400}, 2);
-    Press(PointerChange::Up, {460, 60}, 1);
+    Press(PointerPhase::Down, {360, 60}, 1);
+    Press(PointerPhase::Move, {460, 60}, 1);
+    Press(PointerPhase::Down, {100, 400}, 2);
+    Press(PointerPhase::Up, {100, 400}, 2);
+    Press(PointerPhase::Up, {460, 60}, 1);
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(screen->Advance(0.02f));
     router.Apply();
     EXPECT_EQ(counter->taps, 1);

@@ -55,7 +55,7 @@ class ReplayWatchTest : public ::testing::Test {
         screen.pixels = {720, 1280};
         host.Fit(screen, UiFloors::DesktopWindow());
         Engine& engine = session.engine();
-        RunRecorder recorder(engine, StartOf(o, session));
+        RunRecorder recorder(host, StartOf(o, session));
         Autopilot pilot(engine);
         host.beforeFrame = [&] {
             if (host.frames() >= kIdleFrames) pilot.BeforeFrame();
@@ -81,7 +81,8 @@ class ReplayWatchTest : public ::testing::Test {
         ASSERT_EQ(PrepareReplay(o, setup_), 0);
         session_.emplace(setup_.options, setup_.dataDir);
         ASSERT_EQ(StartPlayback(setup_, *session_), 0);
-        engine().beforeFrame = [this](float) { AsTheRecordHasIt(engine()); };
+        host_.emplace(*session_);
+        host_->beforeFrame = [this] { AsTheRecordHasIt(engine()); };
     }
     Engine& engine() { return session_->engine(); }
     Vec2 Pixels(Vec2 ui) const { return ui * fit_.scale + fit_.offset; }  // on the recorded screen
@@ -96,6 +97,7 @@ class ReplayWatchTest : public ::testing::Test {
     static long long firstStart_, lastStart_;
     ReplaySetup setup_;
     std::optional<Session> session_;
+    std::optional<HostDriver> host_;  // after the session: it goes first
     // A landscape window for a portrait record: the picture is scaled and centred.
     PictureFit fit_ = PictureFit::Of({1600, 900}, {720, 1280});
 };
@@ -117,7 +119,7 @@ TEST_P(WatchSpeed, OpensAtTheStartTapSkipsStoppedTimeAndEndsOnTheChecksum) {
     const WatchCase& c = GetParam();
     std::optional<uint32_t> from;
     if (c.hostKnowsStart) from = static_cast<uint32_t>(lastStart_);
-    ReplayWatch watch(engine(), setup_.replay, from);
+    ReplayWatch watch(*host_, setup_.replay, from);
     watch.SetSpeed(c.speed);
     const double kDisplay = 1.0 / c.hz;
 
@@ -160,7 +162,7 @@ TEST_F(ReplayWatchTest, TheSpeedControlChoosesAndAnyOtherTapOrBackLeaves) {
         {"a tap beside the recorded screen", TapAt({20, 450})},
         {"Escape or back", back},
     };
-    ReplayWatch watch(engine(), setup_.replay);
+    ReplayWatch watch(*host_, setup_.replay);
     for (int i = 0; i < 30; ++i) watch.Advance(1.0 / 60.0, 1e9);
     ASSERT_FALSE(watch.skipping());
     for (int i = 0; i < static_cast<int>(std::size(ReplayWatch::kSpeeds)); ++i) {
@@ -170,7 +172,7 @@ TEST_F(ReplayWatchTest, TheSpeedControlChoosesAndAnyOtherTapOrBackLeaves) {
     }
     for (const auto& [name, events] : leaves) {
         SCOPED_TRACE(name);
-        ReplayWatch other(engine(), setup_.replay, watch.frame());
+        ReplayWatch other(*host_, setup_.replay, watch.frame());
         other.Handle(events, fit_);
         EXPECT_TRUE(other.left());
         const uint32_t at = other.frame();
@@ -180,7 +182,7 @@ TEST_F(ReplayWatchTest, TheSpeedControlChoosesAndAnyOtherTapOrBackLeaves) {
 }
 
 TEST_F(ReplayWatchTest, KeysAndPadChooseTheSpeedAndBLeaves) {
-    ReplayWatch watch(engine(), setup_.replay);
+    ReplayWatch watch(*host_, setup_.replay);
     watch.SetSpeed(2);
     const auto keys = [&](std::initializer_list<MenuKey> k) {
         WindowEvents ev;

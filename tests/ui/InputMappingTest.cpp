@@ -16,7 +16,7 @@ class InputMappingTest : public UiFixture {
     InputMappingTest() : router(engine) {}
 
     struct Step {
-        PointerChange change;
+        PointerPhase change;
         Vec2 at;
         int64_t id = 0;
     };
@@ -30,7 +30,7 @@ class InputMappingTest : public UiFixture {
 constexpr float kDiagonal = 0.70710677f;
 
 TEST_F(InputMappingTest, KeysPadAndDragsGiveJoystickAxesAndExactlyZeroAtRestAndAfterRelease) {
-    using C = PointerChange;
+    using C = PointerPhase;
     struct Case {
         const char* name;
         Vec2 keys;
@@ -87,7 +87,7 @@ TEST_F(InputMappingTest, KeysPadAndDragsGiveJoystickAxesAndExactlyZeroAtRestAndA
 }
 
 TEST_F(InputMappingTest, AButtonIsTappedOnceByDownAndUpOnItAndNotByAPressThatSlidesOff) {
-    using C = PointerChange;
+    using C = PointerPhase;
     MakeButton({360, 900}, {200, 100});
     MakeButton({360, 150}, {200, 100});  // one in the joystick's part of the screen
     struct Case {

@@ -16,12 +16,12 @@ class PauseControlTest : public UiFixture {
     void Frames(int n, float dt = 0.02f) {
         for (int i = 0; i < n; ++i) pause.Advance(engine, dt);
     }
-    void Press(PointerChange change, Vec2 at, int64_t id = 0) {
+    void Press(PointerPhase change, Vec2 at, int64_t id = 0) {
         pause.Route(router, change, at, kScreen, true, id);
     }
     void Tap(Vec2 at) {
-        Press(PointerChange::Down, at);
-        Press(PointerChange::Up, at);
+        Press(PointerPhase::Down, at);
+        Press(PointerPhase::Up, at);
     }
     Vec2 PauseButton() const { return pause.ButtonCenter(kScreen); }
 
@@ -101,24 +101,24 @@ TEST_F(PauseControlTest, ATapWhilePausedResumesAndDoesNotReachTheGame) {
 
     // Nor does the resuming finger steer when it lands in the joystick's part of the screen.
     pause.Pause(PauseControl::Reason::Player);
-    Press(PointerChange::Down, {200, 200});
-    Press(PointerChange::Move, {260, 200});
+    Press(PointerPhase::Down, {200, 200});
+    Press(PointerPhase::Move, {260, 200});
     EXPECT_FALSE(stick->held());
-    Press(PointerChange::Up, {260, 200});
+    Press(PointerPhase::Up, {260, 200});
     EXPECT_FALSE(pause.paused());
     EXPECT_EQ(stick->axes(), Vec2(0.0f));
     EXPECT_EQ(counter->taps, 1);
 }
 
 TEST_F(PauseControlTest, AFingerDownWhenTheGamePausesIsLetGoAndItsLiftDoesNotResume) {
-    Press(PointerChange::Down, {300, 300});
-    Press(PointerChange::Move, {350, 300});
+    Press(PointerPhase::Down, {300, 300});
+    Press(PointerPhase::Move, {350, 300});
     ASSERT_TRUE(stick->held());
     pause.Pause(PauseControl::Reason::FocusLost);
-    Press(PointerChange::Move, {400, 300});
+    Press(PointerPhase::Move, {400, 300});
     EXPECT_FALSE(stick->held());
     EXPECT_EQ(stick->axes(), Vec2(0.0f));
-    Press(PointerChange::Up, {400, 300});  // what the window reports for a finger lost with the focus
+    Press(PointerPhase::Up, {400, 300});  // what the window reports for a finger lost with the focus
     EXPECT_TRUE(pause.paused());
     Tap({400, 300});
     EXPECT_FALSE(pause.paused());
@@ -133,9 +133,9 @@ TEST_F(PauseControlTest, ThePauseButtonIsAButtonThatTheGameBeneathNeverSees) {
     ASSERT_FALSE(pause.paused());
 
     // A press that slides off lets it go, and still is not the game's.
-    Press(PointerChange::Down, PauseButton());
-    Press(PointerChange::Move, PauseButton() + Vec2(120, 0));
-    Press(PointerChange::Up, PauseButton() + Vec2(120, 0));
+    Press(PointerPhase::Down, PauseButton());
+    Press(PointerPhase::Move, PauseButton() + Vec2(120, 0));
+    Press(PointerPhase::Up, PauseButton() + Vec2(120, 0));
     EXPECT_FALSE(pause.paused());
     EXPECT_EQ(counter->taps, 0);
     EXPECT_TRUE(pause.InButton(PauseButton() + Vec2(pause.buttonSize * 0.5f), kScreen)) << "edges count";

@@ -94,9 +94,7 @@ void Engine::Log(const std::string& line) const {
 // ---------------------------------------------------------------------------------- frame
 
 void Engine::Frame(float realDeltaTime) {
-    if (beforeFrame) beforeFrame(realDeltaTime);
     Transform::BeginPoseFrame();
-    if (pollInput) pollInput();
     RunPendingStarts();
 
     const float clamped =
@@ -134,7 +132,6 @@ void Engine::Frame(float realDeltaTime) {
     RunSequences();
     tweens_->Advance(scaled);
     CallList(lateList_, Component::kLateBit, &Component::LateUpdate);
-    if (render) render();
     FlushDestroyed();
     if (!requestedScene_.empty()) {
         const std::string name = std::move(requestedScene_);
@@ -142,7 +139,6 @@ void Engine::Frame(float realDeltaTime) {
         LoadSceneNow(name);
     }
     Transform::EndPoseFrame();
-    if (afterFrame) afterFrame();
 }
 
 void Engine::CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)()) {

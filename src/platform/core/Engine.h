@@ -37,17 +37,11 @@ class Engine {
     static bool HasCurrent();
 
     // --- the frame -------------------------------------------------------------------
+    // One frame; its input went in before it, from the host's step.
     void Frame(float realDeltaTime);
-    std::function<void()> pollInput;  // start of the frame
-    std::function<void()> render;     // after the late pass
     // Called around each fixed step (timing, tests and the soak checks hook in here).
     std::function<void()> beforeFixedStep;
     std::function<void()> afterFixedStep;
-    // A run's record hooks in here: each frame with its real time as it begins and once it
-    // has ended, and every button tap with the UI point it counts at.
-    std::function<void(float)> beforeFrame;
-    std::function<void()> afterFrame;
-    std::function<void(Vec2)> buttonTapped;
     // What the game asks of its host (a name the host knows), read and cleared by the host.
     std::string hostRequest;
 

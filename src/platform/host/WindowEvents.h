@@ -5,9 +5,9 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-namespace coil {
+#include "platform/input/PointerPhase.h"
 
-enum class PointerPhase : uint8_t { Down, Move, Up };
+namespace coil {
 
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;

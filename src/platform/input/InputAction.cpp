@@ -59,14 +59,14 @@ void InputAction::Disable() {
     if (device) Raise(canceled, InputActionPhase::Canceled, last, *device);
 }
 
-void InputAction::OnPointer(PointerChange change, glm::vec2 position, InputDevice device) {
+void InputAction::OnPointer(PointerPhase change, glm::vec2 position, InputDevice device) {
     if (!isEnabled) return;
     const bool driving = activeDevice == device;
     switch (change) {
-        case PointerChange::Down:
+        case PointerPhase::Down:
             if (!activeDevice && Reacts(device)) Begin(position, device);
             break;
-        case PointerChange::Move:
+        case PointerPhase::Move:
             if (!driving || position == value || !Reacts(device)) break;
             value = position;
             if (data.type != InputActionType::Button) {
@@ -74,7 +74,7 @@ void InputAction::OnPointer(PointerChange change, glm::vec2 position, InputDevic
                 Raise(performed, InputActionPhase::Performed, position, device);
             }
             break;
-        case PointerChange::Up:
+        case PointerPhase::Up:
             if (driving) End(position, device);
             break;
     }

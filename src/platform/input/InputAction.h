@@ -10,6 +10,7 @@
 #include "platform/input/InputActionDefinition.h"
 #include "platform/input/InputActionEvent.h"
 #include "platform/input/InputBinding.h"
+#include "platform/input/PointerPhase.h"
 
 namespace coil {
 
@@ -90,11 +91,10 @@ class InputAction {
   private:
     friend class InputActionMap;
     friend class InputSystem;
-    enum class PointerChange { Down, Move, Up };
 
     InputAction(InputActionMap& owner, InputActionDefinition definition);
 
-    void OnPointer(PointerChange change, glm::vec2 position, InputDevice device);
+    void OnPointer(PointerPhase change, glm::vec2 position, InputDevice device);
     bool Reacts(InputDevice device) const;
     void Begin(glm::vec2 position, InputDevice device);
     void End(glm::vec2 position, InputDevice device);

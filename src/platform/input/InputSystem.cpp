@@ -46,13 +46,13 @@ void InputSystem::PointerDown(glm::vec2 position, InputDevice device) {
     }
     pointer.down = true;
     pointer.position = position;
-    Dispatch(Change::Down, position, device);
+    Dispatch(PointerPhase::Down, position, device);
 }
 
 void InputSystem::PointerMove(glm::vec2 position, InputDevice device) {
     Pointer& pointer = PointerOf(device);
     pointer.position = position;
-    if (pointer.down) Dispatch(Change::Move, position, device);
+    if (pointer.down) Dispatch(PointerPhase::Move, position, device);
 }
 
 void InputSystem::PointerUp(glm::vec2 position, InputDevice device) {
@@ -60,7 +60,7 @@ void InputSystem::PointerUp(glm::vec2 position, InputDevice device) {
     if (!pointer.down) return;
     pointer.down = false;
     pointer.position = position;
-    Dispatch(Change::Up, position, device);
+    Dispatch(PointerPhase::Up, position, device);
 }
 
 bool InputSystem::IsPointerDown(InputDevice device) {
@@ -86,18 +86,14 @@ void InputSystem::Unregister(const InputAction& action) {
     std::erase_if(Shared().actions, [&](const Registered& entry) { return entry.serial == action.serial; });
 }
 
-void InputSystem::Dispatch(Change change, glm::vec2 position, InputDevice device) {
-    const InputAction::PointerChange pointerChange = change == Change::Down ? InputAction::PointerChange::Down
-                                                     : change == Change::Move
-                                                         ? InputAction::PointerChange::Move
-                                                         : InputAction::PointerChange::Up;
+void InputSystem::Dispatch(PointerPhase change, glm::vec2 position, InputDevice device) {
     // Handlers may enable, disable or destroy actions: walk a copy and skip those no longer registered.
     const std::vector<Registered> snapshot = Shared().actions;
     for (const Registered& entry : snapshot) {
         const std::vector<Registered>& now = Shared().actions;
         const bool stillThere = std::any_of(
             now.begin(), now.end(), [&](const Registered& other) { return other.serial == entry.serial; });
-        if (stillThere) entry.action->OnPointer(pointerChange, position, device);
+        if (stillThere) entry.action->OnPointer(change, position, device);
     }
 }
 

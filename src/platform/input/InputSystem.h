@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/input/InputBinding.h"
+#include "platform/input/PointerPhase.h"
 
 namespace coil {
 
@@ -27,11 +28,10 @@ class InputSystem {
 
   private:
     friend class InputAction;
-    enum class Change { Down, Move, Up };
 
     static void Register(InputAction& action);
     static void Unregister(const InputAction& action);
-    static void Dispatch(Change change, glm::vec2 position, InputDevice device);
+    static void Dispatch(PointerPhase change, glm::vec2 position, InputDevice device);
 };
 
 }  // namespace coil

@@ -11,9 +11,9 @@ namespace coil {
 bool Button::Tap() {
     const std::string who = "Button " + gameObject()->name + ": ";
     GameObject* obj = target.get();
-    if (engine().buttonTapped) {
+    if (ButtonTaps& taps = engine().GameOwned<ButtonTaps>(); taps.noted) {
         const UiRect* rect = gameObject()->GetComponent<UiRect>();
-        engine().buttonTapped(rect != nullptr ? rect->center() : Vec2(0.0f));
+        taps.at.push_back(rect != nullptr ? rect->center() : Vec2(0.0f));
     }
     if (obj == nullptr) {
         engine().Log(who + "no target object to run \"" + operation + "\" on");

@@ -2,12 +2,20 @@
 // A tappable area (the object's UiRect) that runs an operation by name on a component of
 // the target object, the way a click binding in an editor would.
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace coil {
+
+// The buttons tapped since the host last took them, at their centres in UI points: what a run's
+// record keeps of the taps. Noted only while `noted` is on (one per engine, Engine::GameOwned).
+struct ButtonTaps {
+    bool noted = false;
+    std::vector<Vec2> at;
+};
 
 class Button : public ComponentT<Button> {
 public:

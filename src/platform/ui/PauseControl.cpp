@@ -77,17 +77,17 @@ bool PauseControl::PointerUp(Vec2 position, Vec2 screen) {
     return paused();
 }
 
-void PauseControl::Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+void PauseControl::Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen, bool touch,
                          int64_t id) {
     bool mine = false;
     switch (change) {
-        case PointerChange::Down:
+        case PointerPhase::Down:
             mine = PointerDown(position, screen);
             break;
-        case PointerChange::Move:
+        case PointerPhase::Move:
             mine = PointerMove(position);
             break;
-        case PointerChange::Up:
+        case PointerPhase::Up:
             mine = PointerUp(position, screen);
             break;
     }

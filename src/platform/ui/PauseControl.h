@@ -35,7 +35,7 @@ class PauseControl {
     bool PointerUp(Vec2 position, Vec2 screen);
     // The window loop's way in: the event goes to the pause control first and to `router` only
     // when the game may see it; while paused the router lets go of everything it held.
-    void Route(PointerRouter& router, PointerChange change, Vec2 position, Vec2 screen, bool touch,
+    void Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen, bool touch,
                int64_t id = 0);
 
     // Runs one frame of the engine unless paused; true when it ran. The first frame after a

@@ -54,15 +54,15 @@ void PointerRouter::PointerUp(Vec2 position, bool touch, int64_t id) {
     }
 }
 
-void PointerRouter::Pointer(PointerChange change, Vec2 position, bool touch, int64_t id) {
+void PointerRouter::Pointer(PointerPhase change, Vec2 position, bool touch, int64_t id) {
     switch (change) {
-        case PointerChange::Down:
+        case PointerPhase::Down:
             PointerDown(position, touch, id);
             break;
-        case PointerChange::Move:
+        case PointerPhase::Move:
             PointerMove(position, touch, id);
             break;
-        case PointerChange::Up:
+        case PointerPhase::Up:
             PointerUp(position, touch, id);
             break;
     }

@@ -7,13 +7,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
+#include "platform/input/PointerPhase.h"
 
 namespace coil {
 
 class Button;
 class Joystick;
-
-enum class PointerChange : uint8_t { Down, Move, Up };
 
 class PointerRouter {
   public:
@@ -22,7 +21,7 @@ class PointerRouter {
     void PointerDown(Vec2 position, bool touch, int64_t id = 0);
     void PointerMove(Vec2 position, bool touch, int64_t id = 0);
     void PointerUp(Vec2 position, bool touch, int64_t id = 0);
-    void Pointer(PointerChange change, Vec2 position, bool touch, int64_t id = 0);
+    void Pointer(PointerPhase change, Vec2 position, bool touch, int64_t id = 0);
     // Each axis -1, 0 or 1 from the arrow keys / WASD; exactly 0 when no key is held.
     void SetKeyAxes(Vec2 axes) { keyAxes_ = axes; }
     // A pad's left stick after its dead zone; exactly 0 at rest.
