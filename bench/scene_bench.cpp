@@ -34,7 +34,7 @@
 #include "game/Autopilot.h"
 #include "game/GameData.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"

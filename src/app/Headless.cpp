@@ -22,7 +22,7 @@
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
 #include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
 #include "platform/ui/Label.h"

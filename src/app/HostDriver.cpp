@@ -4,7 +4,7 @@
 #include "app/SettingsScreen.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/ui/Button.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 

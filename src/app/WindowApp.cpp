@@ -17,7 +17,7 @@
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "hud/WatchButton.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"

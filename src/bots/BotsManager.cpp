@@ -4,7 +4,7 @@
 
 #include "bots/Bot.h"
 #include "match/Match.h"
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "hud/DeathScreen.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Label.h"

@@ -2,7 +2,7 @@
 
 #include "bots/Bot.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Bounds.h"

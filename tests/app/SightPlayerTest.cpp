@@ -14,7 +14,7 @@
 #include "game/Autopilot.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/DetMath.h"
 #include "platform/ui/UiRect.h"

@@ -7,7 +7,7 @@
 #include "app/HostDriver.h"
 #include "app/Session.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "settings/TestFolder.h"

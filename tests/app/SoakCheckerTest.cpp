@@ -20,7 +20,7 @@
 #include "food/FoodManager.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"

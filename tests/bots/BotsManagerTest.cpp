@@ -4,7 +4,7 @@
 #include "BotFixture.h"
 #include "bots/BotsManager.h"
 #include "match/Match.h"
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/physics/Collider.h"
 
 namespace coil {

@@ -17,7 +17,7 @@
 #include "game/GameData.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"

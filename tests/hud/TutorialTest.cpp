@@ -9,7 +9,7 @@
 #include "hud/HudWorld.h"
 #include "hud/MonoTutorial.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 
 namespace coil {
 namespace {

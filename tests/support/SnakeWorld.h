@@ -9,7 +9,7 @@
 
 #include "food/Food.h"
 #include "food/FoodManager.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"

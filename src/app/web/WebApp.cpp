@@ -19,7 +19,7 @@
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "hud/WatchButton.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/ui/Button.h"

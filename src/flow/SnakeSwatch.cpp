@@ -1,10 +1,10 @@
-#include "match/SnakeSwatch.h"
+#include "flow/SnakeSwatch.h"
 
 #include <string>
 
-#include "match/SnakeChoiceButton.h"
-#include "match/SnakeTypes.h"
-#include "match/TapStart.h"
+#include "flow/SnakeChoiceButton.h"
+#include "snake/SnakeTypes.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/render/MeshRenderer.h"

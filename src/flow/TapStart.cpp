@@ -1,7 +1,7 @@
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 
-#include "match/Player.h"
-#include "match/SnakeTypes.h"
+#include "flow/Player.h"
+#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Label.h"

@@ -1,9 +1,9 @@
-#include "match/Player.h"
+#include "flow/Player.h"
 
 #include <string>
 
 #include "hud/DeathScreen.h"
-#include "match/InputActionsWrapper.h"
+#include "flow/InputActionsWrapper.h"
 #include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"

@@ -1,4 +1,4 @@
-#include "match/StartScreen.h"
+#include "flow/StartScreen.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "match/FollowZoom.h"
+#include "flow/FollowZoom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "match/SnakeChoiceButton.h"
+#include "flow/SnakeChoiceButton.h"
 
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 
 namespace coil {
