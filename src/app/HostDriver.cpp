@@ -3,7 +3,6 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "grid/GridElement.h"
-#include "match/Match.h"
 #include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -265,7 +265,7 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
 
 uint64_t HostDriver::PositionChecksum(Engine& engine) {
     uint64_t h = 1469598103934665603ULL;
-    for (const Snake* s : Match::Of(engine).snakes.snakes())
+    for (const Snake* s : SnakeRegistry::Of(engine).snakes())
         for (const auto& e : s->gridElements) {
             if (!e) continue;
             const Vec3 p = e->transform()->position();

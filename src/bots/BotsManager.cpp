@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "bots/Bot.h"
+#include "bots/LiveBots.h"
 #include "match/Match.h"
 #include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
@@ -30,7 +31,7 @@ void BotsManager::Awake() {
 
 void BotsManager::OnEnable() {
     if (subscribed_) return;
-    spawnToken_ = Match::Of(engine()).botDied.Subscribe([self = Ref<BotsManager>(this)] {
+    spawnToken_ = LiveBots::Of(engine()).botDied.Subscribe([self = Ref<BotsManager>(this)] {
         if (BotsManager* m = self.get()) m->SpawnBot();
     });
     subscribed_ = true;
@@ -38,7 +39,7 @@ void BotsManager::OnEnable() {
 
 void BotsManager::OnDisable() {
     if (!subscribed_) return;
-    Match::Of(engine()).botDied.Unsubscribe(spawnToken_);
+    LiveBots::Of(engine()).botDied.Unsubscribe(spawnToken_);
     subscribed_ = false;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/Match.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -36,7 +36,7 @@ void FollowZoom::LateUpdate() {
     PositionConstraint* c = constraint_.get();
     if (c == nullptr) return;
     if (!player_) {
-        for (Snake* s : Match::Of(engine()).snakes.snakes())
+        for (Snake* s : SnakeRegistry::Of(engine()).snakes())
             if (s->player && !s->dead()) player_ = s;
     }
     // Once the snake is gone the view stays as it was: the camera rests where the head died.

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "hud/DeathScreen.h"
 #include "flow/InputActionsWrapper.h"
-#include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/Engine.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -96,7 +95,7 @@ void Player::OnSnakeDied() {
     if (snake == nullptr) return;
     lastScore_ = snake->score;
     facts_.died = true;
-    const SnakeRegistry& registry = Match::Of(engine()).snakes;
+    const SnakeRegistry& registry = SnakeRegistry::Of(engine());
     facts_.rank = registry.RankOf(snake);
     facts_.snakeCount = static_cast<int>(registry.size());
     if (const Snake* killer = snake->killedBy.get()) {
@@ -124,8 +123,12 @@ void Player::OnSnakeDied() {
 }
 
 void Player::ActivateDeathScreen() {
-    // The screen starts hidden, so inactive objects are searched too.
-    if (DeathScreen* screen = engine().FindObjectOfType<DeathScreen>(true)) screen->Activate(lastScore_);
+    ended().Raise(*this);
+}
+
+Event<Player&>& Player::ended() {
+    static Event<Player&> event;
+    return event;
 }
 
 void Player::OnDestroy() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "food/Food.h"
+#include "food/FoodRegistry.h"
 #include "grid/GridElement.h"
 #include "hud/DeathScreen.h"
 #include "match/Match.h"
@@ -39,7 +40,7 @@ bool Tap(Button* b) {
 }  // namespace
 
 const std::vector<Ref<Food>>& Autopilot::Foods() const {
-    return Match::Of(engine_).food.existing;
+    return FoodRegistry::Of(engine_).existing;
 }
 
 void Autopilot::PartsNear(const Vec3& position, float radius, std::vector<GridElement*>& out) const {

@@ -69,8 +69,12 @@ CellGrid::~CellGrid() {
 }
 
 void CellGrid::Release() {
-    for (uint32_t i = 0; i < cellCount_; ++i)
+    for (uint32_t i = 0; i < cellCount_; ++i) {
+        // What is still filed here forgets this grid, so it does not leave it later.
+        for (uint32_t k = 0; k < cells_[i].size; ++k)
+            if (cells_[i].data()[k]->grid == this) cells_[i].data()[k]->grid = nullptr;
         if (cells_[i].capacity > kLocal) delete[] cells_[i].heap;
+    }
     cells_.reset();
     cellCount_ = 0;
     occupancy_.clear();
@@ -114,6 +118,7 @@ void CellGrid::Append(uint32_t number, GridElement& e) {
     }
     cell.data()[cell.size] = &e;
     e.idInGridList = static_cast<int>(cell.size);
+    e.grid = this;
     ++cell.size;
     SetOccupancy(number);
 }
@@ -141,6 +146,7 @@ void CellGrid::Remove(GridElement& e) {
     std::copy(list + k + 1, list + cell.size, list + k);
     --cell.size;
     e.idInGridList = GridElement::kRemovedIndex;
+    e.grid = nullptr;
     // Only the elements behind the gap hold larger indices: those in front are not touched,
     // which spares a cache miss on each of them.
     for (uint32_t i = k; i < cell.size; ++i)

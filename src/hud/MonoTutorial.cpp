@@ -1,7 +1,8 @@
 #include "hud/MonoTutorial.h"
 
 #include "bots/Bot.h"
-#include "match/Match.h"
+#include "bots/LiveBots.h"
+#include "food/FoodRegistry.h"
 #include "flow/TapStart.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
@@ -61,7 +62,7 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 
 void MonoTutorial::Start() {
     mainCamera = Camera::main();
-    bots = &Match::Of(engine()).Bots;
+    bots = &LiveBots::Of(engine()).Bots;
     const Settings* settings = engine().settings;
     if (settings == nullptr || settings->GetInt("tutorialCompleted", 0) == 0) BeginTutorial();
 }
@@ -94,7 +95,7 @@ void MonoTutorial::BeginTutorial() {
     SetActive(foodText, true);
 
     // Nearest the world origin by stored position; the first in map order wins a tie.
-    const StaticFoodMap& foods = Match::Of(engine()).food.staticPositions;
+    const StaticFoodMap& foods = FoodRegistry::Of(engine()).staticPositions;
     const StaticFoodMap::Entry* nearest = nullptr;
     float best = 0.0f;
     for (const StaticFoodMap::Entry& e : foods) {

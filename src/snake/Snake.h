@@ -13,9 +13,10 @@
 
 namespace coil {
 
-class Food;
 class Label;
 struct Match;
+class SnakeRegistry;
+class SnakeStepBatch;
 
 class Snake : public ComponentT<Snake> {
   public:
@@ -25,6 +26,9 @@ class Snake : public ComponentT<Snake> {
 
     Event<int32_t> scoreChanged;  // the new score, each time it is set
     Event<> died;                 // before anything else of the death happens
+    // Then, with the snake still complete, what the death leaves on the field: the food rules
+    // sit above the snakes and listen here for every snake of the process.
+    static Event<Snake&>& remainsDue();
     Ref<Transform> head;
     TemplateRef bodyTemplate = nullptr;
     Ref<GameObject> bodyPartsGO;
@@ -87,7 +91,7 @@ class Snake : public ComponentT<Snake> {
     int32_t GetScore() const { return score; }
     void SetScore(int32_t newScore);
     void AddBodyPart();
-    void Eat(Food& food);
+    void Eat(int32_t nutrition);
     TweenPtr MakePulseTween(Transform& part);
     // Once per life; killer may be null (the wall).
     void Die(Snake* killer);
@@ -99,9 +103,11 @@ class Snake : public ComponentT<Snake> {
   private:
     void RegisterGridElement(Transform& part);
     void InsertGridElement(Transform& part, size_t index);
-    void LeaveCorpseFood();
 
-    Match* match_ = nullptr;  // the scene's match, which outlives the snake
+    // The scene's, which outlive the snake.
+    Match* match_ = nullptr;
+    SnakeRegistry* registry_ = nullptr;
+    SnakeStepBatch* steps_ = nullptr;
     // The chain walked every step, head to tail in the order of gridElements, side by side: the
     // parts' transforms and grid elements (children of this snake, gone only with it) and the
     // cells they are filed in, so the walk can ask for a cell ahead without reading its element.

@@ -4,12 +4,17 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/Engine.h"
+
 namespace coil {
 
 class Snake;
 
 class SnakeRegistry {
   public:
+    // The loaded scene's, like the Match.
+    static SnakeRegistry& Of(Engine& engine) { return engine.SceneOwned<SnakeRegistry>(); }
+
     void Register(Snake* snake) { snakes_.push_back(snake); }
     void Unregister(Snake* snake);
     // The leaderboard's start: no snake set up before it stays listed.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/Match.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -37,7 +37,7 @@ void WallGlow::LateUpdate() {
     if (!wall_ || !rim_) return;
     if (!player_) {
         // Found once per run: the registry holds every snake, and only one is the player's.
-        for (Snake* s : Match::Of(engine()).snakes.snakes())
+        for (Snake* s : SnakeRegistry::Of(engine()).snakes())
             if (s->player && !s->dead()) player_ = s;
     }
     float target = 0.0f;
