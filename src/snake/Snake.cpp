@@ -6,28 +6,14 @@
 #include <limits>
 
 #include "match/Match.h"
-#include "platform/audio/Audio.h"
-#include "platform/camera/Camera.h"
-#include "platform/camera/CameraShaker.h"
 #include "platform/core/Engine.h"
-#include "platform/services/Haptics.h"
 #include "platform/ui/Label.h"
+#include "snake/SnakeEffects.h"
 #include "snake/SnakeLook.h"
 #include "snake/SnakeRegistry.h"
 #include "snake/SnakeStepBatch.h"
 
 namespace coil {
-
-namespace {
-
-constexpr float kShakeTime = 0.5f;
-
-CameraShaker* MainShaker() {
-    Camera* cam = Camera::main();
-    return cam != nullptr ? cam->gameObject()->GetComponent<CameraShaker>() : nullptr;
-}
-
-}  // namespace
 
 void Snake::Fields(FieldVisitor& v) {
     v.Field("head", head);
@@ -52,6 +38,8 @@ void Snake::Awake() {
     registry_ = &SnakeRegistry::Of(engine());
     steps_ = &SnakeStepBatch::Of(engine());
     nameField = gameObject()->GetComponentInChildren<Label>();
+    // What is heard and felt of the snake sits beside the rules, not in them.
+    if (gameObject()->GetComponent<SnakeEffects>() == nullptr) gameObject()->AddComponent<SnakeEffects>();
 
     // A template without its parts cannot move; say so once and leave the snake inert.
     auto lacksElement = [](const Transform* t) {
@@ -286,9 +274,7 @@ void Snake::Eat(int32_t nutrition) {
     const int64_t raised = static_cast<int64_t>(score) + nutrition;
     SetScore(static_cast<int32_t>(std::clamp<int64_t>(raised, INT32_MIN, INT32_MAX)));
     TweenPtr sequence = engine().tweens().Sequence();
-    if (player)
-        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::LightImpact);
-    if (player) PlaySound(engine(), SoundId::Eat, mealPitch_.Next(engine().time().time));
+    ate.Raise();
     if (head) sequence->Join(MakePulseTween(*head));
     const size_t pulsed = std::min(kPulseSegments, bodyParts.size());
     for (size_t i = 0; i < pulsed; ++i)
@@ -312,33 +298,13 @@ void Snake::Die(Snake* killer) {
     killedBy = killer;
     died.Raise();
     if (ready_) remainsDue().Raise(*this);
-    if (player || (killer != nullptr && killer->player)) {
-        PlaySound(engine(), player ? SoundId::Death : SoundId::Kill);
-        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::MediumImpact);
-        if (CameraShaker* shaker = MainShaker()) {
-            shaker->SetPositionShake(true);
-            shaker->StartRotationShake(kShakeTime);
-        }
-        Invoke("StopWiggling", kShakeTime);
-    }
+    deathEffects.Raise();
     Destroy(gameObject());
 }
 
 Event<Snake&>& Snake::remainsDue() {
     static Event<Snake&> event;
     return event;
-}
-
-void Snake::StopWiggling() {
-    if (CameraShaker* shaker = MainShaker()) shaker->StopRotationShake();
-}
-
-bool Snake::CallOperation(std::string_view name) {
-    if (name == "StopWiggling") {
-        StopWiggling();
-        return true;
-    }
-    return false;
 }
 
 void Snake::OnDisable() {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "grid/GridElement.h"
-#include "platform/audio/RisingPitch.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -29,6 +28,8 @@ class Snake : public ComponentT<Snake> {
     // Then, with the snake still complete, what the death leaves on the field: the food rules
     // sit above the snakes and listen here for every snake of the process.
     static Event<Snake&>& remainsDue();
+    Event<> deathEffects;  // last, before the destruction: what is heard, felt and seen of it
+    Event<> ate;           // a meal's effects, once the score has grown
     Ref<Transform> head;
     TemplateRef bodyTemplate = nullptr;
     Ref<GameObject> bodyPartsGO;
@@ -57,7 +58,6 @@ class Snake : public ComponentT<Snake> {
     void FixedUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
-    bool CallOperation(std::string_view name) override;
 
     // Unit direction from the head to targetPoint in the ground plane, or zero.
     Vec3 DirectionToTarget() const;
@@ -97,7 +97,6 @@ class Snake : public ComponentT<Snake> {
     void Die(Snake* killer);
     // The snake whose body this one ran into, set as the death begins; none for the wall.
     Ref<Snake> killedBy;
-    void StopWiggling();
     bool dead() const { return dead_; }
 
   private:
@@ -119,7 +118,6 @@ class Snake : public ComponentT<Snake> {
     std::vector<Transform*> parents_;
     bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
-    RisingPitch mealPitch_;  // the player's quick meals pop higher and higher
 };
 
 }  // namespace coil
