@@ -223,8 +223,7 @@ int RunHeadless(const Options& o) {
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = SnakeRegistry::Of(engine).snakes();
-    std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
+    const std::vector<Snake*> ranked = SnakeRegistry::Of(engine).Ranked();
     std::printf("scores:");
     for (Snake* s : ranked) {
         const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");

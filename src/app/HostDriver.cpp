@@ -264,15 +264,7 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
 }
 
 uint64_t HostDriver::PositionChecksum(Engine& engine) {
-    uint64_t h = 1469598103934665603ULL;
-    for (const Snake* s : SnakeRegistry::Of(engine).snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
-            for (size_t i = 0; i < sizeof p; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
-        }
-    return h;
+    return SnakeRegistry::Of(engine).PositionChecksum();
 }
 
 }  // namespace coil

@@ -6,9 +6,9 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/Engine.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
 
@@ -115,10 +115,10 @@ void Player::OnSnakeDied() {
 
     Invoke("ActivateDeathScreen", kDeathScreenDelay);
 
-    if (Settings* settings = engine().settings) {
-        facts_.bestBefore = settings->GetInt("reachedScore", 0);
-        // Never lowered; a failed save keeps the value in memory and play goes on.
-        if (lastScore_ > settings->GetInt("reachedScore", 0)) settings->SetInt("reachedScore", lastScore_);
+    Progress progress(engine().settings);
+    if (progress.kept()) {
+        facts_.bestBefore = progress.reachedScore();
+        progress.RaiseReachedScore(lastScore_);
     }
 }
 

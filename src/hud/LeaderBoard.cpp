@@ -36,10 +36,7 @@ void LeaderBoard::Start() {
 
 void LeaderBoard::Update() {
     if (lines_.empty()) return;
-    std::vector<Snake*> ranked = SnakeRegistry::Of(engine()).snakes();
-    // Stable: equal scores keep registration order.
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Snake* a, const Snake* b) { return a->score > b->score; });
+    const std::vector<Snake*> ranked = SnakeRegistry::Of(engine()).Ranked();
     const size_t shown = std::min(lines_.size(), ranked.size());
     for (size_t i = 0; i < shown; ++i) {
         LeaderBoardLine* line = lines_[i].get();

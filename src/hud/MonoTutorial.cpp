@@ -8,8 +8,8 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Bounds.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/UiRect.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -63,8 +63,7 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 void MonoTutorial::Start() {
     mainCamera = Camera::main();
     bots = &LiveBots::Of(engine()).Bots;
-    const Settings* settings = engine().settings;
-    if (settings == nullptr || settings->GetInt("tutorialCompleted", 0) == 0) BeginTutorial();
+    if (!Progress(engine().settings).tutorialCompleted()) BeginTutorial();
 }
 
 void MonoTutorial::ShowStartControl(bool on) {
@@ -195,7 +194,7 @@ void MonoTutorial::ClickFood() {
         SetActive(mask, false);
         Destroy(gameObject());  // pending calls die with it
         SetTimeScale(engine(), 1.0f);
-        if (Settings* settings = engine().settings) settings->SetInt("tutorialCompleted", 1);
+        Progress(engine().settings).CompleteTutorial();
         return;
     }
     if (climbTheTop && climbTheTop->activeSelf()) {
