@@ -31,7 +31,7 @@ void Bot::Start() {
         engine().Log("Bot \"" + gameObject()->name + "\": no snake template was set before its start");
         return;
     }
-    GameObject* created = Instantiate(*snakeTemplate, transform());
+    GameObject* created = engine().Instantiate(*snakeTemplate, transform());
     Snake* snake = created->GetComponent<Snake>();
     if (snake == nullptr) {
         engine().Log("Bot \"" + gameObject()->name + "\": template \"" + snakeTemplate->name() +
@@ -53,7 +53,7 @@ bool Bot::HasSnake() const {
 }
 
 void Bot::OnSnakeDied() {
-    Destroy(gameObject());
+    engine().Destroy(gameObject());
     LiveBots::Of(engine()).botDied.Raise();
 }
 

@@ -48,11 +48,11 @@ Bot* BotsManager::SpawnBot() {
         engine().Log("BotsManager: cannot spawn a bot without a bot template and at least one snake type");
         return nullptr;
     }
-    Random& random = SharedRandom();
+    Random& random = engine().random();
     const Vec3 at = Match::Of(engine()).arena.SpawnPoint(Arena::SpawnArea::Bots, random);
     const int k = random.Range(0, static_cast<int>(snakeTypesKeeper->SnakeTypes.size()));
 
-    GameObject* created = Instantiate(*botTemplate, at, IdentityQuat());
+    GameObject* created = engine().Instantiate(*botTemplate, at, IdentityQuat());
     Bot* bot = created->GetComponent<Bot>();
     if (bot == nullptr) {
         engine().Log("BotsManager: template \"" + botTemplate->name() + "\" has no Bot");

@@ -36,8 +36,7 @@ void FollowZoom::LateUpdate() {
     PositionConstraint* c = constraint_.get();
     if (c == nullptr) return;
     if (!player_) {
-        for (Snake* s : SnakeRegistry::Of(engine()).snakes())
-            if (s->player && !s->dead()) player_ = s;
+        player_ = SnakeRegistry::Of(engine()).Player();
     }
     // Once the snake is gone the view stays as it was: the camera rests where the head died.
     Snake* s = player_.get();

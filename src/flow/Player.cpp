@@ -18,8 +18,8 @@ namespace {
 
 constexpr Color kNameColor{0.08220887f, 1.0f, 0.0f, 1.0f};
 
-PositionConstraint* CameraFollow() {
-    Camera* cam = Camera::main();
+PositionConstraint* CameraFollow(const Engine& engine) {
+    Camera* cam = Camera::main(engine);
     return cam != nullptr ? cam->gameObject()->GetComponent<PositionConstraint>() : nullptr;
 }
 
@@ -41,7 +41,7 @@ void Player::Start() {
         return;
     }
     // Placed by its template relative to the controller; the snake's set-up runs in here.
-    Snake* snake = Instantiate(*snakeTemplate, transform())->GetComponent<Snake>();
+    Snake* snake = engine().Instantiate(*snakeTemplate, transform())->GetComponent<Snake>();
     if (snake == nullptr) {
         engine().Log("Player: template \"" + snakeTemplate->name() + "\" has no Snake; the run has no snake");
         return;
@@ -58,7 +58,7 @@ void Player::Start() {
     input->Enable();
     joystick = Joystick::Active(engine());
 
-    if (PositionConstraint* follow = CameraFollow()) {
+    if (PositionConstraint* follow = CameraFollow(engine())) {
         follow->AddSource(snake->head, 1.0f);
         follow->SetLocked(true);  // keeps the offset set in the editor
         follow->SetActive(true);
@@ -108,7 +108,7 @@ void Player::OnSnakeDied() {
     GameObject* anchor = engine().CreateGameObject("CameraAnchor");
     if (Transform* head = snake->head.get()) anchor->transform().SetPosition(head->position());
     anchor_ = &anchor->transform();
-    if (PositionConstraint* follow = CameraFollow()) {
+    if (PositionConstraint* follow = CameraFollow(engine())) {
         if (follow->sourceCount() > 0) follow->RemoveSource(0);
         follow->AddSource(anchor_, 1.0f);
     }

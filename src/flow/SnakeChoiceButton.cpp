@@ -20,7 +20,7 @@ bool SnakeChoiceButton::CallOperation(std::string_view name) {
 // After the tap the start control is gone and the choice changes nothing.
 void SnakeChoiceButton::ChooseSnake() {
     if (TapStart* t = tapStart.get()) t->forcedSnake = snake;
-    Destroy(snakeChoicePanel.get());
+    engine().Destroy(snakeChoicePanel.get());
 }
 
 }  // namespace coil

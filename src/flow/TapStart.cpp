@@ -37,7 +37,7 @@ void TapStart::Activate() {
             if (best >= type.pointCount) player->snakeTemplate = type.Snake;
     if (forcedSnake != nullptr) player->snakeTemplate = forcedSnake;
     player->scoreText = text;
-    Destroy(gameObject());
+    engine().Destroy(gameObject());
 }
 
 }  // namespace coil

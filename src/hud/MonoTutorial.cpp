@@ -61,7 +61,7 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 }
 
 void MonoTutorial::Start() {
-    mainCamera = Camera::main();
+    mainCamera = Camera::main(engine());
     bots = &LiveBots::Of(engine()).Bots;
     if (!Progress(engine().settings).tutorialCompleted()) BeginTutorial();
 }
@@ -192,7 +192,7 @@ void MonoTutorial::ClickFood() {
         SetActive(scope, false);
         SetActive(killText, false);
         SetActive(mask, false);
-        Destroy(gameObject());  // pending calls die with it
+        engine().Destroy(gameObject());  // pending calls die with it
         SetTimeScale(engine(), 1.0f);
         Progress(engine().settings).CompleteTutorial();
         return;

@@ -43,7 +43,7 @@ void Name::LateUpdate() {
         return;
     }
     const Snake* player = SnakeRegistry::Of(engine()).Player(engine().time().frameCount);
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::main(engine());
     const Transform* head = player != nullptr ? player->head.get() : nullptr;
     if (head == nullptr || camera == nullptr) {
         label->fade = 1.0f;

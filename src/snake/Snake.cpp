@@ -259,7 +259,7 @@ void Snake::SetScore(int32_t newScore) {
 
 void Snake::AddBodyPart() {
     if (bodyTemplate == nullptr || !ready_) return;
-    GameObject* segment = Instantiate(*bodyTemplate, &bodyPartsGO->transform());
+    GameObject* segment = engine().Instantiate(*bodyTemplate, &bodyPartsGO->transform());
     Transform& t = segment->transform();
     t.SetPosition(bodyParts.back()->position());
     segmentVelocities.emplace_back(0.0f);
@@ -299,7 +299,7 @@ void Snake::Die(Snake* killer) {
     died.Raise();
     if (ready_) remainsDue().Raise(*this);
     deathEffects.Raise();
-    Destroy(gameObject());
+    engine().Destroy(gameObject());
 }
 
 Event<Snake&>& Snake::remainsDue() {
