@@ -1,7 +1,8 @@
 #pragma once
 // Owns the food on the arena: stocks the ground at start, moves an eaten stock item to a new
-// random spot, and tracks run-time items (corpse pieces) until they are eaten. Every live item
-// is listed in the match's food registries and filed in its grid.
+// random spot, and leaves a dead snake's remains as run-time items (corpse pieces), tracked
+// until they are eaten. Every live item is listed in the food registries and filed in the
+// match's grid.
 #include <cstdint>
 #include <vector>
 
