@@ -13,7 +13,8 @@ bool Progress::tutorialCompleted() const {
 }
 
 void Progress::RaiseReachedScore(int32_t score) {
-    if (settings_ != nullptr && score > settings_->GetInt(kReachedScore, 0)) settings_->SetInt(kReachedScore, score);
+    if (settings_ != nullptr && score > settings_->GetInt(kReachedScore, 0))
+        settings_->SetInt(kReachedScore, score);
 }
 
 void Progress::CompleteTutorial() {
