@@ -69,12 +69,8 @@ CellGrid::~CellGrid() {
 }
 
 void CellGrid::Release() {
-    for (uint32_t i = 0; i < cellCount_; ++i) {
-        // What is still filed here forgets this grid, so it does not leave it later.
-        for (uint32_t k = 0; k < cells_[i].size; ++k)
-            if (cells_[i].data()[k]->grid == this) cells_[i].data()[k]->grid = nullptr;
+    for (uint32_t i = 0; i < cellCount_; ++i)
         if (cells_[i].capacity > kLocal) delete[] cells_[i].heap;
-    }
     cells_.reset();
     cellCount_ = 0;
     occupancy_.clear();

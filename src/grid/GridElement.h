@@ -25,7 +25,8 @@ class GridElement : public ComponentT<GridElement> {
     Vec3 boxSize{1.0f};
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 1.0f;
-    CellGrid* grid = nullptr;  // the grid it is filed in, noted by that grid
+    // The grid it is filed in, noted by that grid; the match's grid outlives the scene's objects.
+    CellGrid* grid = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
