@@ -32,13 +32,15 @@
 #include <vector>
 
 #include "game/Autopilot.h"
+#include "food/FoodRegistry.h"
 #include "game/GameData.h"
 #include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 namespace {
@@ -175,13 +177,13 @@ struct Field {
 Field LookAtField(Engine& engine) {
     const Match& match = Match::Of(engine);
     Field f;
-    f.snakes = match.snakes.size();
-    for (const Snake* s : match.snakes.snakes()) f.parts += s->gridElements.size();
+    f.snakes = SnakeRegistry::Of(engine).size();
+    for (const Snake* s : SnakeRegistry::Of(engine).snakes()) f.parts += s->gridElements.size();
     f.cells = static_cast<double>(match.grid.gridSize().x) * match.grid.gridSize().z;
     return f;
 }
 
-size_t FoodOnField(Engine& engine) { return Match::Of(engine).food.existing.size(); }
+size_t FoodOnField(Engine& engine) { return FoodRegistry::Of(engine).existing.size(); }
 
 void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides, int workers) {
     Game game(text, overrides, workers);

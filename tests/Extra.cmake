@@ -27,3 +27,9 @@ if(COIL_DESKTOP_FILE_VALIDATE AND COIL_APPSTREAMCLI)
             ${PROJECT_SOURCE_DIR}/packaging/org.coilgame.Coil.metainfo.xml)
   set_tests_properties(Packaging.DesktopEntryAndMetainfoValidate PROPERTIES LABELS packaging)
 endif()
+
+# The game folders keep to their floors, and platform/ to itself.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME House.GameFoldersIncludeOnlyTheFloorsBelow
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-floors ${PROJECT_SOURCE_DIR})
+set_tests_properties(House.GameFoldersIncludeOnlyTheFloorsBelow PROPERTIES LABELS house)

@@ -18,16 +18,19 @@
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
 #include "bots/BotsOptimizer.h"
+#include "bots/LiveBots.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
+#include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
 #include "platform/ui/Label.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -48,7 +51,7 @@ T* Held(const Engine& engine, Ref<T>& held) {
 class FieldWatch {
   public:
     void Observe(Engine& engine) {
-        for (Snake* s : Match::Of(engine).snakes.snakes()) {
+        for (Snake* s : SnakeRegistry::Of(engine).snakes()) {
             auto it = known_.find(s);
             if (it != known_.end() && it->second) continue;
             known_[s] = Ref<Snake>(s);
@@ -61,7 +64,7 @@ class FieldWatch {
         // A new population manager means a new scene: its first bots are no replacements.
         const BotsManager* before = manager_.get();
         const bool newScene = Held(engine, manager_) != before;
-        for (Bot* b : Match::Of(engine).Bots) {
+        for (Bot* b : LiveBots::Of(engine).Bots) {
             auto it = knownBots_.find(b);
             if (it != knownBots_.end() && it->second) continue;
             knownBots_[b] = Ref<Bot>(b);
@@ -187,7 +190,7 @@ int RunHeadless(const Options& o) {
         host.Step();
         ++frame;
         watch.Observe(engine);
-        for (Snake* s : Match::Of(engine).snakes.snakes())
+        for (Snake* s : SnakeRegistry::Of(engine).snakes())
             if (s->player) bestLength = std::max(bestLength, static_cast<int>(s->score));
         if (o.untilDeath) {
             run.Observe(engine);
@@ -200,7 +203,7 @@ int RunHeadless(const Options& o) {
     int neededBots = 0;
     if (BotsManager* m = engine.FindObjectOfType<BotsManager>()) neededBots = m->neededBotsCount;
     const Match& match = Match::Of(engine);
-    const std::vector<Ref<Food>>& food = match.food.existing;
+    const std::vector<Ref<Food>>& food = FoodRegistry::Of(engine).existing;
     size_t corpse = 0;
     for (const auto& f : food)
         if (f && f->gameObject()->name == "CorpseFood")
@@ -209,19 +212,18 @@ int RunHeadless(const Options& o) {
     std::printf("coil headless: %.1f s of game time, seed %llu\n", static_cast<double>(o.seconds), o.seed);
     std::printf("fixed steps: %ld (mean %.3f ms, worst %.3f ms)\n", steps, steps ? stepTotal / steps : 0.0,
                 stepWorst);
-    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", match.snakes.size(),
+    std::printf("snakes: %zu live, parts filed in the grid: %zu\n", SnakeRegistry::Of(engine).size(),
                 match.grid.FiledCount());
     std::printf("meals: %ld, deaths: %ld (player %ld, bots %ld)\n", watch.meals, watch.deaths,
                 watch.playerDeaths, botDeaths.count());
     std::printf("bots: %zu live of %d needed, %ld replacements, avoiding in %.1f%% of bot steps\n",
-                match.Bots.size(), neededBots, watch.replacements,
+                LiveBots::Of(engine).Bots.size(), neededBots, watch.replacements,
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
     std::printf("food registered: %zu (stock %zu, corpse %zu)\n", food.size(), food.size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
                 pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
                 session.settings().GetInt("tutorialCompleted"));
-    std::vector<Snake*> ranked = match.snakes.snakes();
-    std::stable_sort(ranked.begin(), ranked.end(), [](Snake* a, Snake* b) { return a->score > b->score; });
+    const std::vector<Snake*> ranked = SnakeRegistry::Of(engine).Ranked();
     std::printf("scores:");
     for (Snake* s : ranked) {
         const std::string name = s->player ? "You" : (s->nameField ? s->nameField->text : "?");

@@ -3,8 +3,7 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "grid/GridElement.h"
-#include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/replay/Replay.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -309,15 +309,7 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
 }
 
 uint64_t HostDriver::PositionChecksum(Engine& engine) {
-    uint64_t h = 1469598103934665603ULL;
-    for (const Snake* s : Match::Of(engine).snakes.snakes())
-        for (const auto& e : s->gridElements) {
-            if (!e) continue;
-            const Vec3 p = e->transform()->position();
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
-            for (size_t i = 0; i < sizeof p; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
-        }
-    return h;
+    return SnakeRegistry::Of(engine).PositionChecksum();
 }
 
 }  // namespace coil

@@ -13,7 +13,7 @@
 #include "app/SettingsScreen.h"
 #include "game/Autopilot.h"
 #include "hud/WatchButton.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/host/WindowEvents.h"

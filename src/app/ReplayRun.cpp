@@ -13,10 +13,10 @@
 
 #include "app/HostDriver.h"
 #include "game/GameData.h"
-#include "match/Match.h"
 #include "platform/replay/ReplayFolder.h"
 #include "platform/settings/AtomicFile.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -31,7 +31,7 @@ constexpr std::chrono::milliseconds kRunSaveWait{10000};
 constexpr std::chrono::milliseconds kStreamOpenWait{2000};
 
 int32_t PlayerLength(Engine& engine) {
-    for (Snake* s : Match::Of(engine).snakes.snakes())
+    for (Snake* s : SnakeRegistry::Of(engine).snakes())
         if (s->player) return static_cast<int32_t>(s->score);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/HostDriver.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 

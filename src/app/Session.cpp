@@ -4,6 +4,7 @@
 
 #include "platform/content/AssetFolder.h"
 #include "platform/jobs/JobSystem.h"
+#include "services/Progress.h"
 
 namespace coil {
 
@@ -23,8 +24,7 @@ Session::Session(const Options& options, const std::filesystem::path& dataDir) {
     settings_ = std::make_unique<Settings>(inMemory ? std::filesystem::path() : dataDir / "settings.json");
     for (const auto& [key, value] : options.seededSettings) settings_->SetInt(key, value);
     // Another instance on the same folder may have gone further; progress is never lowered.
-    settings_->KeepHighest("reachedScore");
-    settings_->KeepHighest("tutorialCompleted");
+    Progress::KeepHighest(*settings_);
     haptics_ = std::make_unique<NullHaptics>();
     engine_->settings = settings_.get();
     engine_->haptics = haptics_.get();

@@ -6,7 +6,7 @@
 
 #include "app/Version.h"
 #include "hud/DeathScreen.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"

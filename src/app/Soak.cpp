@@ -20,8 +20,10 @@
 #include "app/Session.h"
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
+#include "bots/LiveBots.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
+#include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
@@ -29,6 +31,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 #include "snake/Wall.h"
 
 namespace coil {
@@ -116,7 +119,7 @@ std::string SoakChecker::CheckOwnership(bool endOfFrame) {
             owned_.emplace_back(e, s);
         }
     }
-    const auto& foodElements = match.food.gridElements;
+    const auto& foodElements = FoodRegistry::Of(engine_).gridElements;
     for (size_t i = 0; i < foodElements.size(); ++i) {
         const GridElement* e = foodElements[i].get();
         if (e == nullptr) return "FoodGridElements[" + std::to_string(i) + "] is destroyed";
@@ -195,7 +198,7 @@ bool SoakChecker::FoodListsInStep() const {
     // The food field appends an item to every list it belongs to and erases it from each in
     // place, so the lists run in registration order. When they do, one pass proves each item is
     // listed once in each: the grid elements are distinct (each claimed its own grid slot).
-    const FoodRegistry& food = Match::Of(engine_).food;
+    const FoodRegistry& food = FoodRegistry::Of(engine_);
     const auto& existing = food.existing;
     const auto& statics = food.staticPositions;
     const auto& dynamics = food.dynamicTransforms;
@@ -218,7 +221,7 @@ bool SoakChecker::FoodListsInStep() const {
 }
 
 std::string SoakChecker::CheckFood() {
-    const FoodRegistry& food = Match::Of(engine_).food;
+    const FoodRegistry& food = FoodRegistry::Of(engine_);
     const auto& existing = food.existing;
     const auto& statics = food.staticPositions;
     const auto& dynamics = food.dynamicTransforms;
@@ -291,7 +294,7 @@ std::string SoakChecker::CheckFood() {
 }
 
 std::string SoakChecker::CheckSnakeRegistry() {
-    const std::vector<Snake*>& registry = Match::Of(engine_).snakes.snakes();
+    const std::vector<Snake*>& registry = SnakeRegistry::Of(engine_).snakes();
     std::sort(snakes_.begin(), snakes_.end());
     sorted_.assign(registry.begin(), registry.end());
     std::sort(sorted_.begin(), sorted_.end());
@@ -307,7 +310,7 @@ std::string SoakChecker::CheckSnakeRegistry() {
 }
 
 std::string SoakChecker::CheckBots(bool endOfFrame) {
-    const std::vector<Bot*>& bots = Match::Of(engine_).Bots;
+    const std::vector<Bot*>& bots = LiveBots::Of(engine_).Bots;
     if (managers_.size() > 1) return "the scene has " + std::to_string(managers_.size()) + " bot managers";
     if (managers_.empty()) {
         if (!bots.empty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bots/BotNamePool.h"
+#include "bots/LiveBots.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"
@@ -17,11 +18,11 @@ void Bot::Fields(FieldVisitor& v) {
 }
 
 void Bot::OnEnable() {
-    Match::Of(engine()).Bots.push_back(this);
+    LiveBots::Of(engine()).Bots.push_back(this);
 }
 
 void Bot::OnDisable() {
-    auto& bots = Match::Of(engine()).Bots;
+    auto& bots = LiveBots::Of(engine()).Bots;
     bots.erase(std::remove(bots.begin(), bots.end(), this), bots.end());
 }
 
@@ -30,7 +31,7 @@ void Bot::Start() {
         engine().Log("Bot \"" + gameObject()->name + "\": no snake template was set before its start");
         return;
     }
-    GameObject* created = Instantiate(*snakeTemplate, transform());
+    GameObject* created = engine().Instantiate(*snakeTemplate, transform());
     Snake* snake = created->GetComponent<Snake>();
     if (snake == nullptr) {
         engine().Log("Bot \"" + gameObject()->name + "\": template \"" + snakeTemplate->name() +
@@ -52,8 +53,8 @@ bool Bot::HasSnake() const {
 }
 
 void Bot::OnSnakeDied() {
-    Destroy(gameObject());
-    Match::Of(engine()).botDied.Raise();
+    engine().Destroy(gameObject());
+    LiveBots::Of(engine()).botDied.Raise();
 }
 
 bool Bot::AvoidNearestEnemy() {
@@ -62,9 +63,8 @@ bool Bot::AvoidNearestEnemy() {
     if (own == nullptr || head == nullptr) return false;
 
     const Vec3 h = head->position();
-    Match& match = Match::Of(engine());
-    std::vector<GridElement*>& candidates = match.queryScratch;
-    match.grid.QueryCells(h, CellGrid::CellRadiusFor(enemySearchRadius), false, candidates);
+    std::vector<GridElement*>& candidates = LiveBots::Of(engine()).queryScratch;
+    Match::Of(engine()).grid.QueryCells(h, CellGrid::CellRadiusFor(enemySearchRadius), false, candidates);
     GridElement* nearest = nullptr;
     float nearestD = 0.0f;
     // Each candidate leads to its part marker and transform, elsewhere in memory: ask ahead.

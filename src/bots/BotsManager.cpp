@@ -3,8 +3,9 @@
 #include <climits>
 
 #include "bots/Bot.h"
+#include "bots/LiveBots.h"
 #include "match/Match.h"
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 
@@ -30,7 +31,7 @@ void BotsManager::Awake() {
 
 void BotsManager::OnEnable() {
     if (subscribed_) return;
-    spawnToken_ = Match::Of(engine()).botDied.Subscribe([self = Ref<BotsManager>(this)] {
+    spawnToken_ = LiveBots::Of(engine()).botDied.Subscribe([self = Ref<BotsManager>(this)] {
         if (BotsManager* m = self.get()) m->SpawnBot();
     });
     subscribed_ = true;
@@ -38,7 +39,7 @@ void BotsManager::OnEnable() {
 
 void BotsManager::OnDisable() {
     if (!subscribed_) return;
-    Match::Of(engine()).botDied.Unsubscribe(spawnToken_);
+    LiveBots::Of(engine()).botDied.Unsubscribe(spawnToken_);
     subscribed_ = false;
 }
 
@@ -47,11 +48,11 @@ Bot* BotsManager::SpawnBot() {
         engine().Log("BotsManager: cannot spawn a bot without a bot template and at least one snake type");
         return nullptr;
     }
-    Random& random = SharedRandom();
+    Random& random = engine().random();
     const Vec3 at = Match::Of(engine()).arena.SpawnPoint(Arena::SpawnArea::Bots, random);
     const int k = random.Range(0, static_cast<int>(snakeTypesKeeper->SnakeTypes.size()));
 
-    GameObject* created = Instantiate(*botTemplate, at, IdentityQuat());
+    GameObject* created = engine().Instantiate(*botTemplate, at, IdentityQuat());
     Bot* bot = created->GetComponent<Bot>();
     if (bot == nullptr) {
         engine().Log("BotsManager: template \"" + botTemplate->name() + "\" has no Bot");

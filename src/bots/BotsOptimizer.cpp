@@ -4,6 +4,8 @@
 #include <span>
 
 #include "bots/Bot.h"
+#include "bots/LiveBots.h"
+#include "food/FoodRegistry.h"
 #include "match/Match.h"
 #include "snake/Snake.h"
 
@@ -12,13 +14,13 @@ namespace coil {
 void BotsOptimizer::FixedUpdate() {
     searchHandle.Complete();
     Match& match = Match::Of(engine());
-    const std::vector<Bot*>& bots = match.Bots;
+    const std::vector<Bot*>& bots = LiveBots::Of(engine()).Bots;
 
     // Static items' stored positions first (registration order), then the dynamic items'
     // live positions; the counts add up to ExistingFoods by the food registries' invariant.
-    const size_t n = match.food.existing.size();
-    const StaticFoodMap& statics = match.food.staticPositions;
-    const std::vector<Ref<Transform>>& dynamics = match.food.dynamicTransforms;
+    const size_t n = FoodRegistry::Of(engine()).existing.size();
+    const StaticFoodMap& statics = FoodRegistry::Of(engine()).staticPositions;
+    const std::vector<Ref<Transform>>& dynamics = FoodRegistry::Of(engine()).dynamicTransforms;
     foodScratch_.clear();
     for (const StaticFoodMap::Entry& e : statics) foodScratch_.push_back(e.position);
     foodScratch_.resize(n, Vec3(0.0f));
@@ -60,7 +62,7 @@ void BotsOptimizer::FixedUpdate() {
 void BotsOptimizer::LateUpdate() {
     searchHandle.Complete();
     if (!stepped_) return;
-    const std::vector<Bot*>& bots = Match::Of(engine()).Bots;
+    const std::vector<Bot*>& bots = LiveBots::Of(engine()).Bots;
     const size_t count = std::min(avoiding.size(), bots.size());
     for (size_t i = 0; i < count; ++i) {
         if (avoiding[i]) continue;

@@ -4,27 +4,17 @@
 #include <climits>
 
 #include "food/Food.h"
+#include "food/FoodRegistry.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
+#include "snake/Snake.h"
 
 namespace coil {
 
 // ------------------------------------------------------------------------------ FoodManager
-
-namespace {
-
-template <class T>
-bool EraseFirst(std::vector<Ref<T>>& list, const T* target) {
-    auto it =
-        std::find_if(list.begin(), list.end(), [target](const Ref<T>& r) { return r.stored() == target; });
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
-}
-
-}  // namespace
 
 void FoodManager::Fields(FieldVisitor& v) {
     v.Field("neededFoodCount", neededFoodCount, {0, INT_MAX});
@@ -49,7 +39,7 @@ void FoodManager::Start() {
     } else {
         for (int32_t i = 0; i < neededFoodCount; ++i) SpawnFood();
     }
-    match.foodStocked.Raise();
+    FoodRegistry::Of(engine()).stocked.Raise();
 }
 
 void FoodManager::SpawnFood() {
@@ -68,7 +58,7 @@ void FoodManager::SpawnFood() {
     item->eaten.Subscribe([self = Ref<FoodManager>(this)](Food& f) {
         if (self) self->RelocateFood(f);
     });
-    RegisterFood(*item);
+    FoodRegistry::Of(engine()).Register(*item);
 
     Transform& t = g->transform();
     const Vec3 s = t.localScale();
@@ -82,7 +72,7 @@ void FoodManager::RelocateFood(Food& item) {
     Match& match = Match::Of(engine());
     const Vec3 p = match.arena.SpawnPoint(Arena::SpawnArea::Food, engine().random());
     item.transform()->SetPosition(p);
-    if (item.Static) match.food.staticPositions.Overwrite(&item, p);
+    if (item.Static) FoodRegistry::Of(engine()).staticPositions.Overwrite(&item, p);
     if (GridElement* e = item.gameObject()->GetComponent<GridElement>()) match.grid.Move(*e, p);
 }
 
@@ -94,63 +84,40 @@ void FoodManager::PlayEatenParticles(Food& item) {
 }
 
 void FoodManager::RegisterSpawnedFood(Food& item) {
-    if (!RegisterFood(item)) return;
+    if (!FoodRegistry::Of(item.engine()).Register(item)) return;
     item.eaten.Subscribe(&FoodManager::ConsumeSpawnedFood);
+}
+
+void FoodManager::LeaveCorpseFood(Snake& snake) {
+    if (snake.corpseMeat == nullptr) return;
+    const Template& meat = *snake.corpseMeat;
+    const Quat rotation = meat.root()->transform().localRotation();
+    // The remains wear the dead snake's colour, a little lighter so they still read as food.
+    const std::vector<Ref<Transform>>& parts = snake.bodyParts;
+    const MeshRenderer* skin = parts.empty() ? nullptr : parts[0]->gameObject()->GetComponent<MeshRenderer>();
+    auto leave = [&](const Vec3& position) {
+        GameObject* item = snake.engine().Instantiate(meat, position, rotation);
+        if (MeshRenderer* look = item->GetComponent<MeshRenderer>(); look != nullptr && skin != nullptr) {
+            const Color c = skin->color;
+            constexpr float kLighten = 0.3f;
+            look->color = Color{c.r + (1.0f - c.r) * kLighten, c.g + (1.0f - c.g) * kLighten,
+                                c.b + (1.0f - c.b) * kLighten, look->color.a};
+        }
+        if (Food* f = item->GetComponent<Food>()) RegisterSpawnedFood(*f);
+    };
+    leave(snake.head->position());
+    for (size_t i = 1; i < parts.size(); i += 4) leave(parts[i]->position());
+    leave(snake.tail->position());
 }
 
 void FoodManager::ConsumeSpawnedFood(Food& item) {
     PlayEatenParticles(item);
-    UnregisterFood(item);
+    FoodRegistry::Of(item.engine()).Unregister(item);
     item.engine().Destroy(item.gameObject());
 }
 
-bool FoodManager::RegisterFood(Food& item) {
-    if (item.gameObject()->GetComponent<GridElement>() == nullptr) {
-        item.engine().Log("FoodManager: food \"" + item.gameObject()->name +
-                          "\" has no GridElement; not registered");
-        return false;
-    }
-    FoodRegistry& food = Match::Of(item.engine()).food;
-    food.existing.emplace_back(&item);
-    if (item.Static)
-        food.staticPositions.Set(item, item.transform()->position());
-    else
-        food.dynamicTransforms.emplace_back(item.transform());
-    AddFoodToGrid(item);
-    return true;
-}
-
-void FoodManager::UnregisterFood(Food& item) {
-    // A run-time item eaten twice before its destruction takes effect is already out.
-    FoodRegistry& food = Match::Of(item.engine()).food;
-    if (!EraseFirst(food.existing, &item)) return;
-    if (item.Static)
-        food.staticPositions.Erase(&item);
-    else
-        EraseFirst(food.dynamicTransforms, item.transform());
-    RemoveFoodFromGrid(item);
-}
-
-void FoodManager::AddFoodToGrid(Food& item) {
-    GridElement* e = item.gameObject()->GetComponent<GridElement>();
-    e->worldPosition = e->transform()->position();
-    Match& match = Match::Of(item.engine());
-    match.food.gridElements.emplace_back(e);
-    match.grid.Add(*e);
-}
-
-void FoodManager::RemoveFoodFromGrid(Food& item) {
-    GridElement* e = item.gameObject()->GetComponent<GridElement>();
-    Match& match = Match::Of(item.engine());
-    EraseFirst(match.food.gridElements, static_cast<const GridElement*>(e));
-    match.grid.Remove(*e);
-}
-
 void FoodManager::OnDestroy() {
-    Match& match = Match::Of(engine());
-    for (const Ref<GridElement>& e : match.food.gridElements)
-        if (GridElement* g = e.get()) match.grid.Remove(*g);
-    match.food.Clear();
+    FoodRegistry::Of(engine()).WithdrawAll(engine());
 }
 
 }  // namespace coil

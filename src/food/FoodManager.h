@@ -1,7 +1,8 @@
 #pragma once
 // Owns the food on the arena: stocks the ground at start, moves an eaten stock item to a new
-// random spot, and tracks run-time items (corpse pieces) until they are eaten. Every live item
-// is listed in the match's food registries and filed in its grid.
+// random spot, and leaves a dead snake's remains as run-time items (corpse pieces), tracked
+// until they are eaten. Every live item is listed in the food registries and filed in the
+// match's grid.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace coil {
 
 class Food;
+class Snake;
 
 class FoodManager : public ComponentT<FoodManager> {
   public:
@@ -31,19 +33,16 @@ class FoodManager : public ComponentT<FoodManager> {
 
     // Takes in an item created at run time into its match; it is removed and destroyed when eaten.
     static void RegisterSpawnedFood(Food& item);
+    // A dead snake's remains: its corpseMeat at the head, every fourth segment from the second
+    // and the tail, each taken in as it is made.
+    static void LeaveCorpseFood(Snake& snake);
 
-    // At the end of each manager's start it raises the match's `foodStocked`.
+    // At the end of each manager's start it raises the food registry's `stocked`.
 
     void SpawnFood();
     void RelocateFood(Food& item);
     static void PlayEatenParticles(Food& item);
     static void ConsumeSpawnedFood(Food& item);
-
-  private:
-    static bool RegisterFood(Food& item);
-    static void UnregisterFood(Food& item);
-    static void AddFoodToGrid(Food& item);
-    static void RemoveFoodFromGrid(Food& item);
 };
 
 }  // namespace coil

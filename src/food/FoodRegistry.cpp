@@ -1,6 +1,9 @@
 #include "food/FoodRegistry.h"
 
+#include <algorithm>
+
 #include "food/Food.h"
+#include "match/Match.h"
 
 namespace coil {
 
@@ -44,6 +47,58 @@ void FoodRegistry::Clear() {
     staticPositions.Clear();
     dynamicTransforms.clear();
     gridElements.clear();
+}
+
+// ----------------------------------------------------------------------------- registering
+
+namespace {
+
+template <class T>
+bool EraseFirst(std::vector<Ref<T>>& list, const T* target) {
+    auto it =
+        std::find_if(list.begin(), list.end(), [target](const Ref<T>& r) { return r.stored() == target; });
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+}  // namespace
+
+bool FoodRegistry::Register(Food& item) {
+    GridElement* e = item.gameObject()->GetComponent<GridElement>();
+    if (e == nullptr) {
+        item.engine().Log("FoodManager: food \"" + item.gameObject()->name +
+                          "\" has no GridElement; not registered");
+        return false;
+    }
+    existing.emplace_back(&item);
+    if (item.Static)
+        staticPositions.Set(item, item.transform()->position());
+    else
+        dynamicTransforms.emplace_back(item.transform());
+    e->worldPosition = e->transform()->position();
+    gridElements.emplace_back(e);
+    Match::Of(item.engine()).grid.Add(*e);
+    return true;
+}
+
+void FoodRegistry::Unregister(Food& item) {
+    // A run-time item eaten twice before its destruction takes effect is already out.
+    if (!EraseFirst(existing, &item)) return;
+    if (item.Static)
+        staticPositions.Erase(&item);
+    else
+        EraseFirst(dynamicTransforms, item.transform());
+    GridElement* e = item.gameObject()->GetComponent<GridElement>();
+    EraseFirst(gridElements, static_cast<const GridElement*>(e));
+    Match::Of(item.engine()).grid.Remove(*e);
+}
+
+void FoodRegistry::WithdrawAll(Engine& engine) {
+    CellGrid& grid = Match::Of(engine).grid;
+    for (const Ref<GridElement>& e : gridElements)
+        if (GridElement* g = e.get()) grid.Remove(*g);
+    Clear();
 }
 
 }  // namespace coil

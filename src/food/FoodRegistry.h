@@ -1,10 +1,13 @@
 #pragma once
 // The food registries of a match: every live item, the static items' stored positions, the
-// dynamic items' transforms and every food grid element, each in registration order.
+// dynamic items' transforms and every food grid element, each in registration order. The
+// loaded scene owns them, like the Match; an item goes in and out of all of them at once.
 #include <unordered_map>
 #include <vector>
 
 #include "grid/GridElement.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 
 namespace coil {
@@ -44,6 +47,8 @@ class StaticFoodMap {
 };
 
 struct FoodRegistry {
+    static FoodRegistry& Of(Engine& engine) { return engine.SceneOwned<FoodRegistry>(); }
+
     std::vector<Ref<Food>> existing;
     StaticFoodMap staticPositions;
     std::vector<Ref<Transform>> dynamicTransforms;
@@ -54,6 +59,15 @@ struct FoodRegistry {
     const std::vector<Ref<Transform>>& DynamicFoodTransforms() const { return dynamicTransforms; }
     const std::vector<Ref<GridElement>>& FoodGridElements() const { return gridElements; }
     void Clear();
+
+    // Lists the item and files its element in the match's grid; false (logged) when it has none.
+    bool Register(Food& item);
+    // Takes the item out of every list and the grid; an item already out is left alone.
+    void Unregister(Food& item);
+    // Withdraws every food element from the grid and empties the lists.
+    void WithdrawAll(Engine& engine);
+
+    Event<> stocked;  // once at the end of each food manager's start
 };
 
 }  // namespace coil

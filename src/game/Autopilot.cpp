@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "food/Food.h"
+#include "food/FoodRegistry.h"
 #include "grid/GridElement.h"
 #include "hud/DeathScreen.h"
 #include "match/Match.h"
-#include "match/Player.h"
-#include "match/TapStart.h"
+#include "flow/Player.h"
+#include "flow/TapStart.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "snake/AnyBodyPart.h"
@@ -39,7 +40,7 @@ bool Tap(Button* b) {
 }  // namespace
 
 const std::vector<Ref<Food>>& Autopilot::Foods() const {
-    return Match::Of(engine_).food.existing;
+    return FoodRegistry::Of(engine_).existing;
 }
 
 void Autopilot::PartsNear(const Vec3& position, float radius, std::vector<GridElement*>& out) const {

@@ -10,7 +10,7 @@
 
 #include "bots/BotsManager.h"
 #include "food/FoodManager.h"
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/content/JsonText.h"
 
 namespace coil {

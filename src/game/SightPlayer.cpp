@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "food/Food.h"
+#include "food/FoodRegistry.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
 #include "platform/camera/Camera.h"
@@ -132,7 +133,7 @@ void SightPlayer::Look(const Snake& snake) {
     } else {
         Vec3 want = fwd;
         float nearest = kMaxFloat;
-        for (const Ref<Food>& f : match.food.existing) {
+        for (const Ref<Food>& f : FoodRegistry::Of(engine_).existing) {
             const Food* food = f.get();
             if (food == nullptr) continue;
             const Vec3 p = food->transform()->position();

@@ -114,6 +114,7 @@ void CellGrid::Append(uint32_t number, GridElement& e) {
     }
     cell.data()[cell.size] = &e;
     e.idInGridList = static_cast<int>(cell.size);
+    e.grid = this;
     ++cell.size;
     SetOccupancy(number);
 }
@@ -141,6 +142,7 @@ void CellGrid::Remove(GridElement& e) {
     std::copy(list + k + 1, list + cell.size, list + k);
     --cell.size;
     e.idInGridList = GridElement::kRemovedIndex;
+    e.grid = nullptr;
     // Only the elements behind the gap hold larger indices: those in front are not touched,
     // which spares a cache miss on each of them.
     for (uint32_t i = k; i < cell.size; ++i)

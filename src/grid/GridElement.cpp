@@ -1,8 +1,7 @@
 #include "grid/GridElement.h"
 
+#include "grid/CellGrid.h"
 #include "grid/MyPhysics.h"
-#include "match/Match.h"
-#include "snake/AnyBodyPart.h"
 
 namespace coil {
 
@@ -18,12 +17,15 @@ void GridElement::Fields(FieldVisitor& v) {
 
 void GridElement::Awake() {
     transformInstance = transform();
-    anyBodyPart = gameObject()->GetComponent<AnyBodyPart>();
+    // A part's marker awake before this element hands itself over again (an element knows no
+    // snake part, only that one may sit beside it).
+    for (const auto& c : gameObject()->components())
+        if (c.get() != this && c->TypeName() == std::string_view("AnyBodyPart")) c->CallOperation(kHandOver);
 }
 
 void GridElement::OnDestroy() {
-    // Does nothing when the owner has already withdrawn the element (or it was never filed).
-    Match::Of(engine()).grid.Remove(*this);
+    // Nothing to do when the owner has already withdrawn the element (or it was never filed).
+    if (grid != nullptr) grid->Remove(*this);
 }
 
 const Transform& GridElement::Shape() const {

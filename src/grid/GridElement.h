@@ -5,11 +5,14 @@
 namespace coil {
 
 class AnyBodyPart;
+class CellGrid;
 
 class GridElement : public ComponentT<GridElement> {
   public:
     static constexpr const char* kTypeName = "GridElement";
     static constexpr int kRemovedIndex = 999;
+    // The operation by which a part's marker sets anyBodyPart.
+    static constexpr const char* kHandOver = "HandOverToGridElement";
 
     // What the grid and the neighbour searches read come first, to share a cache line.
     Vec3 worldPosition{0.0f};
@@ -17,11 +20,13 @@ class GridElement : public ComponentT<GridElement> {
     bool food = false;  // queries read it as it is at the time of the query
     bool useSphere = false;
     Transform* transformInstance = nullptr;
-    AnyBodyPart* anyBodyPart = nullptr;
+    AnyBodyPart* anyBodyPart = nullptr;  // set by the part's marker at its awake
     Vec3 boxCenter{0.0f};
     Vec3 boxSize{1.0f};
     Vec3 sphereCenter{0.0f};
     float sphereRadius = 1.0f;
+    // The grid it is filed in, noted by that grid; the match's grid outlives the scene's objects.
+    CellGrid* grid = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "flow/Player.h"
 #include "hud/EndScreenFacts.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -9,6 +10,16 @@
 #include "platform/ui/Label.h"
 
 namespace coil {
+
+namespace {
+
+// The screen starts hidden, so inactive objects are searched too.
+const Event<Player&>::Token kShowsTheEnd = Player::ended().Subscribe([](Player& player) {
+    if (DeathScreen* screen = player.engine().FindObjectOfType<DeathScreen>(true))
+        screen->Activate(player.finalScore());
+});
+
+}  // namespace
 
 void DeathScreen::Fields(FieldVisitor& v) {
     v.Field("time", time);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "hud/DeathScreen.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 
 namespace coil {
 
@@ -33,8 +33,8 @@ void EndScreenFacts::Show(const DeathScreen& s) {
     const int32_t score = s.finalScore;
     const Player* player = engine().FindObjectOfType<Player>();
     const Player::DeathFacts facts = player != nullptr ? player->deathFacts() : Player::DeathFacts{};
-    const Settings* settings = engine().settings;
-    const int32_t bestNow = settings != nullptr ? settings->GetInt("reachedScore", 0) : score;
+    const Progress reached(engine().settings);
+    const int32_t bestNow = reached.kept() ? reached.reachedScore() : score;
 
     Write(length, "Length " + std::to_string(score));
     Write(best,

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "hud/LeaderBoardLine.h"
-#include "match/Match.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -24,7 +24,7 @@ void LeaderBoard::LateUpdate() {
 
 void LeaderBoard::Start() {
     // Whatever registered before the board started is no part of its ranking.
-    Match::Of(engine()).snakes.Clear();
+    SnakeRegistry::Of(engine()).Clear();
     std::vector<LeaderBoardLine*> found;
     gameObject()->GetComponentsInChildren(found);
     lines_.assign(found.begin(), found.end());
@@ -36,10 +36,7 @@ void LeaderBoard::Start() {
 
 void LeaderBoard::Update() {
     if (lines_.empty()) return;
-    std::vector<Snake*> ranked = Match::Of(engine()).snakes.snakes();
-    // Stable: equal scores keep registration order.
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Snake* a, const Snake* b) { return a->score > b->score; });
+    const std::vector<Snake*> ranked = SnakeRegistry::Of(engine()).Ranked();
     const size_t shown = std::min(lines_.size(), ranked.size());
     for (size_t i = 0; i < shown; ++i) {
         LeaderBoardLine* line = lines_[i].get();

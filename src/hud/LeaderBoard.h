@@ -1,5 +1,5 @@
 #pragma once
-// The leaderboard panel: ranks every snake of the match's registry by score, every frame.
+// The leaderboard panel: ranks every snake of the registry by score, every frame.
 #include <vector>
 
 #include "platform/core/Color.h"

@@ -1,14 +1,15 @@
 #include "hud/MonoTutorial.h"
 
 #include "bots/Bot.h"
-#include "match/Match.h"
-#include "match/TapStart.h"
+#include "bots/LiveBots.h"
+#include "food/FoodRegistry.h"
+#include "flow/TapStart.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Bounds.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/UiRect.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -60,10 +61,9 @@ bool MonoTutorial::CallOperation(std::string_view name) {
 }
 
 void MonoTutorial::Start() {
-    mainCamera = Camera::main();
-    bots = &Match::Of(engine()).Bots;
-    const Settings* settings = engine().settings;
-    if (settings == nullptr || settings->GetInt("tutorialCompleted", 0) == 0) BeginTutorial();
+    mainCamera = Camera::main(engine());
+    bots = &LiveBots::Of(engine()).Bots;
+    if (!Progress(engine().settings).tutorialCompleted()) BeginTutorial();
 }
 
 void MonoTutorial::ShowStartControl(bool on) {
@@ -94,7 +94,7 @@ void MonoTutorial::BeginTutorial() {
     SetActive(foodText, true);
 
     // Nearest the world origin by stored position; the first in map order wins a tie.
-    const StaticFoodMap& foods = Match::Of(engine()).food.staticPositions;
+    const StaticFoodMap& foods = FoodRegistry::Of(engine()).staticPositions;
     const StaticFoodMap::Entry* nearest = nullptr;
     float best = 0.0f;
     for (const StaticFoodMap::Entry& e : foods) {
@@ -192,9 +192,9 @@ void MonoTutorial::ClickFood() {
         SetActive(scope, false);
         SetActive(killText, false);
         SetActive(mask, false);
-        Destroy(gameObject());  // pending calls die with it
+        engine().Destroy(gameObject());  // pending calls die with it
         SetTimeScale(engine(), 1.0f);
-        if (Settings* settings = engine().settings) settings->SetInt("tutorialCompleted", 1);
+        Progress(engine().settings).CompleteTutorial();
         return;
     }
     if (climbTheTop && climbTheTop->activeSelf()) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/Match.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -42,8 +42,8 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    const Snake* player = Match::Of(engine()).snakes.Player(engine().time().frameCount);
-    const Camera* camera = Camera::main();
+    const Snake* player = SnakeRegistry::Of(engine()).Player(engine().time().frameCount);
+    const Camera* camera = Camera::main(engine());
     const Transform* head = player != nullptr ? player->head.get() : nullptr;
     if (head == nullptr || camera == nullptr) {
         label->fade = 1.0f;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "hud/LeaderBoard.h"
-#include "match/Match.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -19,9 +19,9 @@ void PlayerRankRow::Fields(FieldVisitor& v) {
 void PlayerRankRow::LateUpdate() {
     const LeaderBoard* b = board.get();
     const Snake* player = nullptr;
-    for (const Snake* s : Match::Of(engine()).snakes.snakes())
+    for (const Snake* s : SnakeRegistry::Of(engine()).snakes())
         if (s->player) player = s;
-    const int rank = Match::Of(engine()).snakes.RankOf(player);
+    const int rank = SnakeRegistry::Of(engine()).RankOf(player);
     const bool show = b != nullptr && rank > static_cast<int>(b->lines().size());
     if (GameObject* r = row.get()) r->SetActive(show);
     if (!show) return;

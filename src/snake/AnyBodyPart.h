@@ -15,6 +15,7 @@ public:
     float birthTime = 0.0f;
 
     void Awake() override;
+    bool CallOperation(std::string_view name) override;
 };
 
 }  // namespace coil

@@ -5,31 +5,15 @@
 #include <cmath>
 #include <limits>
 
-#include "food/Food.h"
-#include "food/FoodManager.h"
 #include "match/Match.h"
-#include "platform/audio/Audio.h"
-#include "platform/camera/Camera.h"
-#include "platform/camera/CameraShaker.h"
 #include "platform/core/Engine.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/services/Haptics.h"
 #include "platform/ui/Label.h"
+#include "snake/SnakeEffects.h"
 #include "snake/SnakeLook.h"
+#include "snake/SnakeRegistry.h"
 #include "snake/SnakeStepBatch.h"
 
 namespace coil {
-
-namespace {
-
-constexpr float kShakeTime = 0.5f;
-
-CameraShaker* MainShaker() {
-    Camera* cam = Camera::main();
-    return cam != nullptr ? cam->gameObject()->GetComponent<CameraShaker>() : nullptr;
-}
-
-}  // namespace
 
 void Snake::Fields(FieldVisitor& v) {
     v.Field("head", head);
@@ -51,7 +35,11 @@ void Snake::Fields(FieldVisitor& v) {
 
 void Snake::Awake() {
     match_ = &Match::Of(engine());
+    registry_ = &SnakeRegistry::Of(engine());
+    steps_ = &SnakeStepBatch::Of(engine());
     nameField = gameObject()->GetComponentInChildren<Label>();
+    // What is heard and felt of the snake sits beside the rules, not in them.
+    if (gameObject()->GetComponent<SnakeEffects>() == nullptr) gameObject()->AddComponent<SnakeEffects>();
 
     // A template without its parts cannot move; say so once and leave the snake inert.
     auto lacksElement = [](const Transform* t) {
@@ -83,7 +71,7 @@ void Snake::Awake() {
     initialPartCount = static_cast<int32_t>(bodyParts.size());
     score = initialPartCount * bodyPartCost;
     ready_ = true;
-    match_->snakes.Register(this);
+    registry_->Register(this);
     // The look (grace shimmer, the player's glow) sits beside the rules, not in them.
     if (gameObject()->GetComponent<SnakeLook>() == nullptr) gameObject()->AddComponent<SnakeLook>();
 }
@@ -93,7 +81,7 @@ void Snake::RegisterGridElement(Transform& part) {
 }
 
 void Snake::InsertGridElement(Transform& part, size_t index) {
-    if (match_->snakeSteps.Plans(*this)) match_->snakeSteps.Finish();  // a thread may read the chain
+    if (steps_->Plans(*this)) steps_->Finish();  // a thread may read the chain
     GridElement* e = part.gameObject()->GetComponent<GridElement>();
     const auto at = static_cast<std::ptrdiff_t>(index);
     gridElements.insert(gridElements.begin() + at, Ref<GridElement>(e));
@@ -111,8 +99,8 @@ void Snake::InsertGridElement(Transform& part, size_t index) {
 void Snake::FixedUpdate() {
     if (!ready_) return;
     const float dt = engine().time().fixedDeltaTime;
-    SnakeStepBatch& batch = match_->snakeSteps;
-    batch.BeginStep(engine().time().fixedStepCount, match_->snakes.snakes(), dt);
+    SnakeStepBatch& batch = *steps_;
+    batch.BeginStep(engine().time().fixedStepCount, registry_->snakes(), dt);
     if (const StepPlan* planned = batch.Take(*this)) {
         ApplyStep(*planned);
         batch.Applied();
@@ -271,7 +259,7 @@ void Snake::SetScore(int32_t newScore) {
 
 void Snake::AddBodyPart() {
     if (bodyTemplate == nullptr || !ready_) return;
-    GameObject* segment = Instantiate(*bodyTemplate, &bodyPartsGO->transform());
+    GameObject* segment = engine().Instantiate(*bodyTemplate, &bodyPartsGO->transform());
     Transform& t = segment->transform();
     t.SetPosition(bodyParts.back()->position());
     segmentVelocities.emplace_back(0.0f);
@@ -282,13 +270,11 @@ void Snake::AddBodyPart() {
 
 // ------------------------------------------------------------------------------------ eating
 
-void Snake::Eat(Food& food) {
-    const int64_t raised = static_cast<int64_t>(score) + food.nutrition;
+void Snake::Eat(int32_t nutrition) {
+    const int64_t raised = static_cast<int64_t>(score) + nutrition;
     SetScore(static_cast<int32_t>(std::clamp<int64_t>(raised, INT32_MIN, INT32_MAX)));
     TweenPtr sequence = engine().tweens().Sequence();
-    if (player)
-        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::LightImpact);
-    if (player) PlaySound(engine(), SoundId::Eat, mealPitch_.Next(engine().time().time));
+    ate.Raise();
     if (head) sequence->Join(MakePulseTween(*head));
     const size_t pulsed = std::min(kPulseSegments, bodyParts.size());
     for (size_t i = 0; i < pulsed; ++i)
@@ -311,63 +297,27 @@ void Snake::Die(Snake* killer) {
     dead_ = true;
     killedBy = killer;
     died.Raise();
-    LeaveCorpseFood();
-    if (player || (killer != nullptr && killer->player)) {
-        PlaySound(engine(), player ? SoundId::Death : SoundId::Kill);
-        if (IHaptics* h = engine().haptics) h->Play(HapticPreset::MediumImpact);
-        if (CameraShaker* shaker = MainShaker()) {
-            shaker->SetPositionShake(true);
-            shaker->StartRotationShake(kShakeTime);
-        }
-        Invoke("StopWiggling", kShakeTime);
-    }
-    Destroy(gameObject());
+    if (ready_) remainsDue().Raise(*this);
+    deathEffects.Raise();
+    engine().Destroy(gameObject());
 }
 
-void Snake::LeaveCorpseFood() {
-    if (corpseMeat == nullptr || !ready_) return;
-    const Quat rotation = corpseMeat->root()->transform().localRotation();
-    // The remains wear the dead snake's colour, a little lighter so they still read as food.
-    const MeshRenderer* skin =
-        bodyParts.empty() ? nullptr : bodyParts[0]->gameObject()->GetComponent<MeshRenderer>();
-    auto leave = [&](const Vec3& position) {
-        GameObject* item = Instantiate(*corpseMeat, position, rotation);
-        if (MeshRenderer* look = item->GetComponent<MeshRenderer>(); look != nullptr && skin != nullptr) {
-            const Color c = skin->color;
-            constexpr float kLighten = 0.3f;
-            look->color = Color{c.r + (1.0f - c.r) * kLighten, c.g + (1.0f - c.g) * kLighten,
-                                c.b + (1.0f - c.b) * kLighten, look->color.a};
-        }
-        if (Food* f = item->GetComponent<Food>()) FoodManager::RegisterSpawnedFood(*f);
-    };
-    leave(head->position());
-    for (size_t i = 1; i < bodyParts.size(); i += 4) leave(bodyParts[i]->position());
-    leave(tail->position());
-}
-
-void Snake::StopWiggling() {
-    if (CameraShaker* shaker = MainShaker()) shaker->StopRotationShake();
-}
-
-bool Snake::CallOperation(std::string_view name) {
-    if (name == "StopWiggling") {
-        StopWiggling();
-        return true;
-    }
-    return false;
+Event<Snake&>& Snake::remainsDue() {
+    static Event<Snake&> event;
+    return event;
 }
 
 void Snake::OnDisable() {
     // A thread may still be planning this snake's step.
-    if (match_ != nullptr) match_->snakeSteps.Finish();
+    if (match_ != nullptr) steps_->Finish();
 }
 
 void Snake::OnDestroy() {
     if (match_ == nullptr) return;  // never set up
-    match_->snakeSteps.Finish();
+    steps_->Finish();
     for (const Ref<GridElement>& e : gridElements)
         if (GridElement* g = e.get()) match_->grid.Remove(*g);
-    match_->snakes.Unregister(this);
+    registry_->Unregister(this);
 }
 
 }  // namespace coil

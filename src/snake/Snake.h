@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "grid/GridElement.h"
-#include "platform/audio/RisingPitch.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -13,9 +12,10 @@
 
 namespace coil {
 
-class Food;
 class Label;
 struct Match;
+class SnakeRegistry;
+class SnakeStepBatch;
 
 class Snake : public ComponentT<Snake> {
   public:
@@ -25,6 +25,11 @@ class Snake : public ComponentT<Snake> {
 
     Event<int32_t> scoreChanged;  // the new score, each time it is set
     Event<> died;                 // before anything else of the death happens
+    // Then, with the snake still complete, what the death leaves on the field: the food rules
+    // sit above the snakes and listen here for every snake of the process.
+    static Event<Snake&>& remainsDue();
+    Event<> deathEffects;  // last, before the destruction: what is heard, felt and seen of it
+    Event<> ate;           // a meal's effects, once the score has grown
     Ref<Transform> head;
     TemplateRef bodyTemplate = nullptr;
     Ref<GameObject> bodyPartsGO;
@@ -53,7 +58,6 @@ class Snake : public ComponentT<Snake> {
     void FixedUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
-    bool CallOperation(std::string_view name) override;
 
     // Unit direction from the head to targetPoint in the ground plane, or zero.
     Vec3 DirectionToTarget() const;
@@ -87,21 +91,22 @@ class Snake : public ComponentT<Snake> {
     int32_t GetScore() const { return score; }
     void SetScore(int32_t newScore);
     void AddBodyPart();
-    void Eat(Food& food);
+    void Eat(int32_t nutrition);
     TweenPtr MakePulseTween(Transform& part);
     // Once per life; killer may be null (the wall).
     void Die(Snake* killer);
     // The snake whose body this one ran into, set as the death begins; none for the wall.
     Ref<Snake> killedBy;
-    void StopWiggling();
     bool dead() const { return dead_; }
 
   private:
     void RegisterGridElement(Transform& part);
     void InsertGridElement(Transform& part, size_t index);
-    void LeaveCorpseFood();
 
-    Match* match_ = nullptr;  // the scene's match, which outlives the snake
+    // The scene's, which outlive the snake.
+    Match* match_ = nullptr;
+    SnakeRegistry* registry_ = nullptr;
+    SnakeStepBatch* steps_ = nullptr;
     // The chain walked every step, head to tail in the order of gridElements, side by side: the
     // parts' transforms and grid elements (children of this snake, gone only with it) and the
     // cells they are filed in, so the walk can ask for a cell ahead without reading its element.
@@ -113,7 +118,6 @@ class Snake : public ComponentT<Snake> {
     std::vector<Transform*> parents_;
     bool ready_ = false;  // set-up found every part it needs
     bool dead_ = false;
-    RisingPitch mealPitch_;  // the player's quick meals pop higher and higher
 };
 
 }  // namespace coil

@@ -6,6 +6,14 @@
 
 namespace coil {
 
+namespace {
+
+bool ScoresHigher(const Snake* a, const Snake* b) {
+    return a->score > b->score;
+}
+
+}  // namespace
+
 void SnakeRegistry::Unregister(Snake* snake) {
     auto it = std::find(snakes_.begin(), snakes_.end(), snake);
     if (it != snakes_.end()) snakes_.erase(it);
@@ -18,8 +26,26 @@ int SnakeRegistry::RankOf(const Snake* snake) const {
     // Those above it: a higher score, or the same score registered earlier.
     int above = 0;
     for (auto other = snakes_.begin(); other != snakes_.end(); ++other)
-        if ((*other)->score > snake->score || ((*other)->score == snake->score && other < it)) ++above;
+        if (ScoresHigher(*other, snake) || (!ScoresHigher(snake, *other) && other < it)) ++above;
     return above + 1;
+}
+
+std::vector<Snake*> SnakeRegistry::Ranked() const {
+    std::vector<Snake*> ranked = snakes_;
+    std::stable_sort(ranked.begin(), ranked.end(), ScoresHigher);
+    return ranked;
+}
+
+uint64_t SnakeRegistry::PositionChecksum() const {
+    uint64_t h = 1469598103934665603ULL;
+    for (const Snake* s : snakes_)
+        for (const auto& e : s->gridElements) {
+            if (!e) continue;
+            const Vec3 p = e->transform()->position();
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+            for (size_t i = 0; i < sizeof p; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+        }
+    return h;
 }
 
 Snake* SnakeRegistry::Player() const {

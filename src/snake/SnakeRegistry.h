@@ -2,7 +2,10 @@
 // The snakes of a match, in the order they were set up: snakes enter at set-up and leave at
 // destruction. The leaderboard ranks them; ties keep this order.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "platform/core/Engine.h"
 
 namespace coil {
 
@@ -10,6 +13,9 @@ class Snake;
 
 class SnakeRegistry {
   public:
+    // The loaded scene's, like the Match.
+    static SnakeRegistry& Of(Engine& engine) { return engine.SceneOwned<SnakeRegistry>(); }
+
     void Register(Snake* snake) { snakes_.push_back(snake); }
     void Unregister(Snake* snake);
     // The leaderboard's start: no snake set up before it stays listed.
@@ -20,9 +26,13 @@ class SnakeRegistry {
     }
     const std::vector<Snake*>& snakes() const { return snakes_; }
     std::size_t size() const { return snakes_.size(); }
-    // 1-based place of `snake` by score (highest first; ties by registration), or 0 when it is
-    // not listed.
+    // The snakes by place: the higher score first, ties in registration order.
+    std::vector<Snake*> Ranked() const;
+    // 1-based place of `snake` in Ranked(), or 0 when it is not listed (no sort: the HUD asks
+    // every frame).
     int RankOf(const Snake* snake) const;
+    // A hash of every snake part's position bits, in registration order: the run's checksum.
+    uint64_t PositionChecksum() const;
     // The player's live snake, or null.
     // Every label asks each frame: the one found is kept while it stays the live player.
     Snake* Player() const;

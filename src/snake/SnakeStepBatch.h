@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/jobs/JobHandle.h"
 #include "snake/Snake.h"
 
@@ -15,6 +16,9 @@ namespace coil {
 
 class SnakeStepBatch {
   public:
+    // The loaded scene's, like the Match.
+    static SnakeStepBatch& Of(Engine& engine) { return engine.SceneOwned<SnakeStepBatch>(); }
+
     // Below this many parts on the field a parallel region costs more than it saves.
     static constexpr size_t kMinParts = 4000;
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "match/Match.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -36,9 +36,8 @@ float WallGlow::GlowAt(float distance) const {
 void WallGlow::LateUpdate() {
     if (!wall_ || !rim_) return;
     if (!player_) {
-        // Found once per run: the registry holds every snake, and only one is the player's.
-        for (Snake* s : Match::Of(engine()).snakes.snakes())
-            if (s->player && !s->dead()) player_ = s;
+        // Found once per run: only one snake is the player's.
+        player_ = SnakeRegistry::Of(engine()).Player();
     }
     float target = 0.0f;
     if (Snake* s = player_.get(); s != nullptr && s->head && !s->dead()) {

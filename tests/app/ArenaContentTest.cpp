@@ -14,14 +14,16 @@
 #include "app/Session.h"
 #include "bots/Bot.h"
 #include "bots/BotsOptimizer.h"
+#include "bots/LiveBots.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
+#include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
-#include "match/FollowZoom.h"
+#include "flow/FollowZoom.h"
 #include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Joystick.h"
@@ -158,14 +160,14 @@ TEST(ArenaContent, TheCameraWidensWithLengthWithinItsCapAndHoldsAfterDeath) {
 TEST(ArenaContent, RemainsWearTheDeadSnakesColour) {
     Arena a;
     std::vector<Snake*> victims;
-    for (Bot* b : Match::Of(a.engine()).Bots)
+    for (Bot* b : LiveBots::Of(a.engine()).Bots)
         if (b->HasSnake()) victims.push_back(b->snakeInstance.get());
     ASSERT_GE(victims.size(), 2u);
     for (Snake* s : victims) {
         const Color skin = s->bodyParts[0]->gameObject()->GetComponent<MeshRenderer>()->color;
-        const size_t before = Match::Of(a.engine()).food.existing.size();
+        const size_t before = FoodRegistry::Of(a.engine()).existing.size();
         s->Die(nullptr);
-        const auto& foods = Match::Of(a.engine()).food.existing;
+        const auto& foods = FoodRegistry::Of(a.engine()).existing;
         ASSERT_GT(foods.size(), before);
         for (size_t i = before; i < foods.size(); ++i) {
             const Color c = foods[i]->gameObject()->GetComponent<MeshRenderer>()->color;
@@ -190,7 +192,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
     const Vec3 h = s->head->position();
     Vec3 nearest(0.0f);
     float best = 1e30f;
-    for (const Ref<Food>& f : Match::Of(a.engine()).food.existing) {
+    for (const Ref<Food>& f : FoodRegistry::Of(a.engine()).existing) {
         const Vec3 d = f->transform()->position() - h;
         if (d.x * d.x + d.z * d.z < best) {
             best = d.x * d.x + d.z * d.z;
@@ -200,7 +202,7 @@ TEST(ArenaContent, TheReferencePlayerHeadsForTheNearestFoodWhateverIsInTheWay) {
     const Vec3 toFood = glm::normalize(nearest);
     // A bot's body laid across the way to that food, a unit from the head.
     Snake* bot = nullptr;
-    for (Bot* b : Match::Of(a.engine()).Bots)
+    for (Bot* b : LiveBots::Of(a.engine()).Bots)
         if (b->HasSnake()) bot = b->snakeInstance.get();
     ASSERT_NE(bot, nullptr);
     const Vec3 side(-toFood.z, 0.0f, toFood.x);

@@ -11,7 +11,7 @@
 #include "app/Session.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Joystick.h"
 #include "snake/Snake.h"

@@ -9,7 +9,7 @@
 
 #include "app/SettingsScreen.h"
 #include "hud/DeathScreen.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/settings/Settings.h"
 #include "settings/TestFolder.h"
 #include "ui/UiFixture.h"

@@ -11,10 +11,10 @@
 #include "app/HostDriver.h"
 #include "app/Session.h"
 #include "food/Food.h"
+#include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "hud/LeaderBoard.h"
-#include "match/Match.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/DetMath.h"
 #include "platform/ui/UiRect.h"
@@ -76,7 +76,7 @@ class SightGame {
     // Every food item but the ones given is put far off in a corner no camera shows.
     void OnlyFoodAt(const std::vector<Vec3>& spots) {
         size_t i = 0;
-        for (const Ref<Food>& f : Match::Of(engine()).food.existing) {
+        for (const Ref<Food>& f : FoodRegistry::Of(engine()).existing) {
             if (!f) continue;
             f->transform()->SetPosition(i < spots.size() ? spots[i] : Vec3(1000, 0, 1000));
             ++i;

@@ -6,12 +6,12 @@
 
 #include "app/HostDriver.h"
 #include "app/Session.h"
-#include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "settings/TestFolder.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 #include "snake/SnakeStripes.h"
 
 namespace coil {
@@ -28,7 +28,7 @@ TEST(SnakeStripesTest, EveryTypeShowsItsOwnPatternOnEverySnake) {
 
     std::set<int32_t> patterns;
     int checked = 0;
-    for (const Snake* s : Match::Of(engine).snakes.snakes()) {
+    for (const Snake* s : SnakeRegistry::Of(engine).snakes()) {
         const SnakeStripes* stripes = s->gameObject()->GetComponent<SnakeStripes>();
         patterns.insert(stripes != nullptr ? stripes->every : 0);
         for (size_t i = 0; i < s->bodyParts.size(); ++i) {

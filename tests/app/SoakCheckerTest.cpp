@@ -16,15 +16,18 @@
 #include "bots/Bot.h"
 #include "bots/BotsManager.h"
 #include "bots/BotsOptimizer.h"
+#include "bots/LiveBots.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
+#include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 #include "snake/Wall.h"
 
 namespace coil {
@@ -48,7 +51,7 @@ class PlayingScene {
         session_ = std::make_unique<Session>(o, folder_);
         engine().log = [](const std::string&) {};
         // Where bots are placed is not under test here: start them well inside the walls.
-        for (Bot* b : Match::Of(engine()).Bots) {
+        for (Bot* b : LiveBots::Of(engine()).Bots) {
             const Vec3 p = b->transform()->position();
             b->transform()->SetPosition(
                 Vec3(std::clamp(p.x, -12.0f, 12.0f), 0.0f, std::clamp(p.z, -12.0f, 12.0f)));
@@ -75,12 +78,12 @@ class PlayingScene {
     Engine& engine() { return session_->engine(); }
 
     Food* AnyFood(bool isStatic) {
-        for (const Ref<Food>& f : Match::Of(engine()).food.existing)
+        for (const Ref<Food>& f : FoodRegistry::Of(engine()).existing)
             if (f && f->Static == isStatic) return f.get();
         return nullptr;
     }
     Snake* AnyBotSnake() {
-        for (Bot* b : Match::Of(engine()).Bots)
+        for (Bot* b : LiveBots::Of(engine()).Bots)
             if (b->HasSnake()) return b->snakeInstance.get();
         return nullptr;
     }
@@ -97,7 +100,7 @@ TEST(SoakChecker, AMatchInPlayKeepsEveryInvariant) {
     PlayingScene scene;
     EXPECT_EQ(scene.stepProblem, "");
     EXPECT_EQ(scene.frameProblem, "");
-    EXPECT_GT(Match::Of(scene.engine()).snakes.snakes().size(), 4u) << "the bots' snakes and the player's";
+    EXPECT_GT(SnakeRegistry::Of(scene.engine()).snakes().size(), 4u) << "the bots' snakes and the player's";
     Bounds box;
     ASSERT_TRUE(scene.checker->WallBox(box));
     EXPECT_FLOAT_EQ(box.min.x, -42.5f);
@@ -149,11 +152,11 @@ const FaultCase kFaults[] = {
     {"AnItemThatChangedKind", [](PlayingScene& s) { s.AnyFood(false)->Static = true; },
      "is not a registered moving item"},
     {"ASnakeMissingFromTheRegistry",
-     [](PlayingScene& s) { Match::Of(s.engine()).snakes.Unregister(s.AnyBotSnake()); },
+     [](PlayingScene& s) { SnakeRegistry::Of(s.engine()).Unregister(s.AnyBotSnake()); },
      "is in the scene but not in the snake registry"},
     {"ABotGoneWithoutDying",
      [](PlayingScene& s) {
-         s.engine().Destroy(Match::Of(s.engine()).Bots.front()->gameObject());
+         s.engine().Destroy(LiveBots::Of(s.engine()).Bots.front()->gameObject());
          s.engine().FlushDestroyed();
      },
      "but neededBotsCount is 4"},

@@ -33,12 +33,12 @@ TEST(SoundHooks, ThePlayersQuickMealsPopHigherUntilAPause) {
     Food* food = w.SpawnFood("Pellet", {0, 0, 20});
     for (int i = 0; i < 4; ++i) {
         ASSERT_FALSE(player->dead() || bot->dead()) << i;
-        player->Eat(*food);
-        bot->Eat(*food);  // a bot's meal is silent
+        player->Eat(food->nutrition);
+        bot->Eat(food->nutrition);  // a bot's meal is silent
         w.RunFor(0.2f);
     }
     w.RunFor(2.0f);
-    player->Eat(*food);
+    player->Eat(food->nutrition);
 
     ASSERT_EQ(w.audio.Ids(), std::vector<SoundId>(5, SoundId::Eat));
     EXPECT_FLOAT_EQ(w.audio.played[0].pitch, 1.0f);
@@ -139,7 +139,7 @@ TEST(SoundHooks, NoAudioMeansSilenceWithoutFailing) {
     w.engine.audio = nullptr;
     Snake* s = w.SpawnSnake();
     s->player = true;
-    s->Eat(*w.SpawnFood("Pellet", {0, 0, 20}));
+    s->Eat(w.SpawnFood("Pellet", {0, 0, 20})->nutrition);
     s->Die(nullptr);
     w.Step();
     EXPECT_TRUE(w.logLines.empty());

@@ -11,7 +11,7 @@
 #include "bots/BotsOptimizer.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"

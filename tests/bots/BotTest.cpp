@@ -6,7 +6,7 @@
 #include "BotFixture.h"
 #include "bots/BotNamePool.h"
 #include "bots/BotNames.h"
-#include "match/Match.h"
+#include "bots/LiveBots.h"
 
 namespace coil {
 namespace {
@@ -95,8 +95,8 @@ class BotLifeTest : public BotWorld {};
 TEST_F(BotLifeTest, ListedWhileEnabledAndSnakeCreatedUnderTheBotAtStart) {
     const Template& snakeTpl = SnakeTemplate();
     Bot* bot = NewBot(BotTemplate(), snakeTpl, {3, 0, 4}, 90);
-    ASSERT_EQ(Match::Of(engine).Bots.size(), 1u);
-    EXPECT_EQ(Match::Of(engine).Bots[0], bot);
+    ASSERT_EQ(LiveBots::Of(engine).Bots.size(), 1u);
+    EXPECT_EQ(LiveBots::Of(engine).Bots[0], bot);
     EXPECT_FALSE(bot->HasSnake());
 
     engine.RunPendingStarts();
@@ -109,27 +109,27 @@ TEST_F(BotLifeTest, ListedWhileEnabledAndSnakeCreatedUnderTheBotAtStart) {
     EXPECT_FALSE(snake.nameField->text.empty());
 
     bot->gameObject()->SetActive(false);
-    EXPECT_TRUE(Match::Of(engine).Bots.empty());
+    EXPECT_TRUE(LiveBots::Of(engine).Bots.empty());
     bot->gameObject()->SetActive(true);
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 1u);
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 1u);
     engine.DestroyAllNow();
-    EXPECT_TRUE(Match::Of(engine).Bots.empty());
+    EXPECT_TRUE(LiveBots::Of(engine).Bots.empty());
 }
 
 TEST_F(BotLifeTest, SnakeDeathDestroysTheBotThenRaisesBotDiedEveryTime) {
     Bot* bot = StartedBot(BotTemplate(), SnakeTemplate(), kHead);
     std::vector<bool> destroyRequestedAtRaise;
-    Match::Of(engine).botDied.Subscribe(
+    LiveBots::Of(engine).botDied.Subscribe(
         [&] { destroyRequestedAtRaise.push_back(bot->gameObject()->isDestroyRequested()); });
 
     bot->snakeInstance->Die(nullptr);
     // A repeated notification before the destruction takes effect is answered again.
     bot->snakeInstance->died.Raise();
     EXPECT_EQ(destroyRequestedAtRaise, (std::vector<bool>{true, true}));
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 1u);  // leaves at the destruction
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 1u);  // leaves at the destruction
 
     engine.FlushDestroyed();
-    EXPECT_TRUE(Match::Of(engine).Bots.empty());
+    EXPECT_TRUE(LiveBots::Of(engine).Bots.empty());
 }
 
 // ------------------------------------------------------------------------------ names

@@ -3,8 +3,9 @@
 
 #include "BotFixture.h"
 #include "bots/BotsManager.h"
+#include "bots/LiveBots.h"
 #include "match/Match.h"
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/physics/Collider.h"
 
 namespace coil {
@@ -64,7 +65,7 @@ TEST_F(PopulationTest, NoBotsNeededNoBotsEver) {
     Manager(0);
     for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
     KillPlayer();
-    EXPECT_TRUE(Match::Of(engine).Bots.empty());
+    EXPECT_TRUE(LiveBots::Of(engine).Bots.empty());
 }
 
 TEST_F(PopulationTest, EveryBotDeathGivesExactlyOneNewBot) {
@@ -73,42 +74,42 @@ TEST_F(PopulationTest, EveryBotDeathGivesExactlyOneNewBot) {
     const Bounds& area = Match::Of(engine).arena.spawnArea(Arena::SpawnArea::Bots);
     EXPECT_EQ(area.min, Vec3(-7, -0.5f, -7));
     EXPECT_EQ(area.max, Vec3(13, 0.5f, 3));
-    ASSERT_EQ(Match::Of(engine).Bots.size(), 4u);
-    for (const Bot* b : Match::Of(engine).Bots) ExpectOnTheGround(b);
+    ASSERT_EQ(LiveBots::Of(engine).Bots.size(), 4u);
+    for (const Bot* b : LiveBots::Of(engine).Bots) ExpectOnTheGround(b);
     engine.RunPendingStarts();
 
     for (int death = 0; death < 10; ++death) {
         SCOPED_TRACE(death);
-        Bot* victim = Match::Of(engine).Bots[static_cast<size_t>(death) % 4];
+        Bot* victim = LiveBots::Of(engine).Bots[static_cast<size_t>(death) % 4];
         ASSERT_TRUE(victim->HasSnake());
         victim->snakeInstance->Die(nullptr);
         // The replacement is listed at once; the dead bot leaves when its destruction takes effect.
-        ASSERT_EQ(Match::Of(engine).Bots.size(), 5u);
-        Bot* fresh = Match::Of(engine).Bots.back();
+        ASSERT_EQ(LiveBots::Of(engine).Bots.size(), 5u);
+        Bot* fresh = LiveBots::Of(engine).Bots.back();
         EXPECT_FALSE(fresh->HasSnake());
         ExpectOnTheGround(fresh);
         engine.FlushDestroyed();
-        EXPECT_EQ(Match::Of(engine).Bots.size(), 4u);
+        EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 4u);
         engine.RunPendingStarts();
         EXPECT_TRUE(fresh->HasSnake());
     }
     KillPlayer();
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 4u);
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 4u);
 }
 
 TEST_F(PopulationTest, DeathsWhileDisabledAreNotMadeUp) {
     BotsManager* m = Manager(2);
     engine.RunPendingStarts();
     m->gameObject()->SetActive(false);
-    Match::Of(engine).Bots[0]->snakeInstance->Die(nullptr);
+    LiveBots::Of(engine).Bots[0]->snakeInstance->Die(nullptr);
     engine.FlushDestroyed();
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 1u);
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 1u);
 
     m->gameObject()->SetActive(true);
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 1u);
-    Match::Of(engine).Bots[0]->snakeInstance->Die(nullptr);
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 1u);
+    LiveBots::Of(engine).Bots[0]->snakeInstance->Die(nullptr);
     engine.FlushDestroyed();
-    EXPECT_EQ(Match::Of(engine).Bots.size(), 1u);
+    EXPECT_EQ(LiveBots::Of(engine).Bots.size(), 1u);
 }
 
 TEST_F(PopulationTest, EveryTypeEquallyOftenAndTheWholeGroundUsed) {
@@ -136,7 +137,7 @@ TEST_F(PopulationTest, EveryTypeEquallyOftenAndTheWholeGroundUsed) {
 TEST_F(PopulationTest, MissingDataSpawnsNothingAndSaysSo) {
     keeper.SnakeTypes.clear();
     Manager(3);
-    EXPECT_TRUE(Match::Of(engine).Bots.empty());
+    EXPECT_TRUE(LiveBots::Of(engine).Bots.empty());
     EXPECT_FALSE(logLines.empty());
 }
 

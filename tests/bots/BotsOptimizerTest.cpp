@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "BotFixture.h"
+#include "bots/LiveBots.h"
+#include "food/FoodRegistry.h"
 #include "match/Match.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/jobs/NativeArray.h"
@@ -33,7 +35,7 @@ class OptimizerTest : public BotWorld {
     // A fresh field: the items registered by hand leave the registries only with a food manager.
     void Reset() {
         engine.DestroyAllNow();
-        Match::Of(engine).food.Clear();
+        FoodRegistry::Of(engine).Clear();
         Match::Of(engine).grid.SetUp(Vec3(5.0f));
     }
 
@@ -167,7 +169,7 @@ TEST_F(OptimizerTest, BotWithoutSnakeHoldsAPlaceholderUntilItStarts) {
     // Between two bots with snakes, so a shifted index would show.
     last->gameObject()->SetActive(false);
     last->gameObject()->SetActive(true);
-    ASSERT_EQ(Match::Of(engine).Bots, (std::vector<Bot*>{first, pending, last}));
+    ASSERT_EQ(LiveBots::Of(engine).Bots, (std::vector<Bot*>{first, pending, last}));
     ASSERT_FALSE(pending->HasSnake());
 
     Step();

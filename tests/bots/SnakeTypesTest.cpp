@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "snake/Snake.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "match/Match.h"
 #include "platform/jobs/JobSystem.h"
+#include "snake/SnakeRegistry.h"
 #include "snake/SnakeStepBatch.h"
 #include "support/SnakeWorld.h"
 
@@ -18,7 +18,7 @@ using support::SnakeWorld;
 // Every part's position, snake by snake, as bytes: equal means equal to the bit.
 std::vector<unsigned char> Field(Engine& engine) {
     std::vector<unsigned char> out;
-    for (const Snake* s : Match::Of(engine).snakes.snakes())
+    for (const Snake* s : SnakeRegistry::Of(engine).snakes())
         for (const auto& e : s->gridElements) {
             const Vec3 p = e->transform()->position();
             const auto* b = reinterpret_cast<const unsigned char*>(&p);

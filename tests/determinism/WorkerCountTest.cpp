@@ -14,15 +14,16 @@
 #include "bots/Bot.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
+#include "food/FoodRegistry.h"
 #include "game/GameData.h"
 #include "hud/LeaderBoard.h"
-#include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"
 #include "services/AnalyticsStarter.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 namespace {
@@ -41,12 +42,12 @@ void Append(std::vector<uint32_t>& out, const Vec3& p) {
 Outcome Snapshot(Engine& engine, long long fixedSteps) {
     Outcome o;
     o.fixedSteps = fixedSteps;
-    for (const Snake* s : Match::Of(engine).snakes.snakes()) {
+    for (const Snake* s : SnakeRegistry::Of(engine).snakes()) {
         o.scores.push_back(s->score);
         for (const auto& e : s->gridElements)
             if (e) Append(o.parts, e->transform()->position());
     }
-    for (const auto& f : Match::Of(engine).food.existing)
+    for (const auto& f : FoodRegistry::Of(engine).existing)
         if (f) Append(o.food, f->transform()->position());
     return o;
 }

@@ -65,7 +65,7 @@ TEST(HapticsTest, RecordingKeepsWhatWasPlayedInOrder) {
     RecordingHaptics rec;
     engine.haptics = &rec;
     for (HapticPreset p : {HapticPreset::LightImpact, HapticPreset::Failure, HapticPreset::LightImpact})
-        if (IHaptics* h = TheEngine().haptics) h->Play(p);
+        if (IHaptics* h = engine.haptics) h->Play(p);
     EXPECT_EQ(rec.played, (std::vector<HapticPreset>{HapticPreset::LightImpact, HapticPreset::Failure,
                                                      HapticPreset::LightImpact}));
     NullHaptics none;

@@ -119,20 +119,20 @@ TEST_F(CameraTest, TestPlanesAABB) {
 TEST_F(CameraTest, MainIsTheFirstEnabledCamera) {
     GameObject* second = Make("Second");
     Camera* other = second->AddComponent<Camera>();
-    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Camera::main(engine), cam);
     cam->gameObject()->SetActive(false);
-    EXPECT_EQ(Camera::main(), other);
+    EXPECT_EQ(Camera::main(engine), other);
     cam->gameObject()->SetActive(true);
-    EXPECT_EQ(Camera::main(), other);  // enabled later, so now second
+    EXPECT_EQ(Camera::main(engine), other);  // enabled later, so now second
     engine.Destroy(second);
     engine.FlushDestroyed();
-    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Camera::main(engine), cam);
     {
         Engine another;  // cameras of one engine are not another's
-        EXPECT_EQ(Camera::main(), nullptr);
+        EXPECT_EQ(Camera::main(another), nullptr);
         EXPECT_EQ(Camera::main(engine), cam);
     }
-    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Camera::main(engine), cam);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "match/Match.h"
+#include "food/FoodRegistry.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"
 
@@ -38,12 +39,12 @@ class FoodFieldTest : public ::testing::Test {
 
 TEST_F(FoodFieldTest, StartStocksTheGroundFromTheSharedRandomInOrder) {
     int stocked = 0;
-    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
+    FoodRegistry::Of(w.engine).stocked.Subscribe([&] { ++stocked; });
     MakeManager(40);
     Random replay = w.engine.random();  // the draws the manager is about to make
     w.Step();
     EXPECT_EQ(stocked, 1);
-    const auto& foods = Match::Of(w.engine).food.existing;
+    const auto& foods = FoodRegistry::Of(w.engine).existing;
     ASSERT_EQ(foods.size(), 40u);
     size_t statics = 0;
     for (const auto& f : foods) {
@@ -57,31 +58,31 @@ TEST_F(FoodFieldTest, StartStocksTheGroundFromTheSharedRandomInOrder) {
         EXPECT_EQ(f->eaten.SubscriberCount(), 2u);
         statics += f->Static ? 1 : 0;
     }
-    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.size(), statics);
-    EXPECT_EQ(Match::Of(w.engine).food.dynamicTransforms.size(), 40u - statics);
-    EXPECT_EQ(Match::Of(w.engine).food.gridElements.size(), 40u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).staticPositions.size(), statics);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).dynamicTransforms.size(), 40u - statics);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).gridElements.size(), 40u);
     EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 40u);
     EXPECT_EQ(w.CheckFoodRegistries(), "");
     // Static positions are listed in registration order.
     size_t i = 0;
     for (const auto& f : foods)
-        if (f->Static) EXPECT_EQ(Match::Of(w.engine).food.staticPositions[i++].item.get(), f.get());
+        if (f->Static) EXPECT_EQ(FoodRegistry::Of(w.engine).staticPositions[i++].item.get(), f.get());
 }
 
 TEST_F(FoodFieldTest, NoStockStillRaisesStocked) {
     int stocked = 0;
-    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
+    FoodRegistry::Of(w.engine).stocked.Subscribe([&] { ++stocked; });
     MakeManager(0)->foods.clear();
     w.Step();
     EXPECT_EQ(stocked, 1);
-    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).existing.empty());
     EXPECT_TRUE(w.logLines.empty());
 }
 
 TEST_F(FoodFieldTest, MissingTemplatesAreReportedNotCrashedOn) {
     MakeManager(5)->foods.clear();
     w.Step();
-    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).existing.empty());
     ASSERT_FALSE(w.logLines.empty());
     EXPECT_NE(w.logLines.back().find("foods must list"), std::string::npos);
 }
@@ -89,7 +90,7 @@ TEST_F(FoodFieldTest, MissingTemplatesAreReportedNotCrashedOn) {
 TEST_F(FoodFieldTest, StockItemsSwellOnceWhenTheyAppear) {
     MakeManager(3);
     w.Step();
-    Transform& t = *Match::Of(w.engine).food.existing[0]->transform();
+    Transform& t = *FoodRegistry::Of(w.engine).existing[0]->transform();
     w.Step(4);  // 0.1 s of pulse: the peak
     EXPECT_NEAR(t.localScale().x, 1.5f, 1e-3f);
     w.Step(6);
@@ -101,14 +102,14 @@ TEST_F(FoodFieldTest, EatenStockItemMovesAwayAfterItsParticles) {
     Snake* s = w.SpawnSnake({20, 0, 20});
     w.RunFor(0.5f);  // stock pulses done, teeth started
     Food* item = nullptr;
-    for (const auto& f : Match::Of(w.engine).food.existing)
+    for (const auto& f : FoodRegistry::Of(w.engine).existing)
         if (f->Static) item = f.get();
     ASSERT_NE(item, nullptr);
     const Vec3 old = item->transform()->position();
     const int32_t score = s->score;
     Random replay = w.engine.random();
-    const size_t statics = Match::Of(w.engine).food.staticPositions.size();
-    const size_t dynamics = Match::Of(w.engine).food.dynamicTransforms.size();
+    const size_t statics = FoodRegistry::Of(w.engine).staticPositions.size();
+    const size_t dynamics = FoodRegistry::Of(w.engine).dynamicTransforms.size();
     std::vector<Vec3> puffsSeenByLaterHandler;
     item->eaten.Subscribe([&](Food&) {
         for (GameObject* g : w.engine.roots())
@@ -125,11 +126,11 @@ TEST_F(FoodFieldTest, EatenStockItemMovesAwayAfterItsParticles) {
     const float z = replay.Range(-5.0f, 1.0f);
     const Vec3 moved(x, 0.0f, z);
     EXPECT_EQ(item->transform()->position(), moved);
-    EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(item), moved);
+    EXPECT_EQ(*FoodRegistry::Of(w.engine).staticPositions.Find(item), moved);
     EXPECT_EQ(item->gameObject()->GetComponent<GridElement>()->worldPosition, moved);
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 10u);
-    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.size(), statics);
-    EXPECT_EQ(Match::Of(w.engine).food.dynamicTransforms.size(), dynamics);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 10u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).staticPositions.size(), statics);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).dynamicTransforms.size(), dynamics);
     EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
     // Not pulsed again.
     for (int i = 0; i < 15; ++i) {
@@ -151,10 +152,10 @@ TEST_P(RunTimeFoodTest, EatenRunTimeItemLeavesEveryRegistryAndIsDestroyed) {
     w.Step();
     Food* item = w.SpawnFood(GetParam().tpl, {1.5f, 0, -1.5f});
     FoodManager::RegisterSpawnedFood(*item);
-    EXPECT_EQ(Match::Of(w.engine).food.staticPositions.Contains(item), GetParam().isStatic);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).staticPositions.Contains(item), GetParam().isStatic);
     if (GetParam().isStatic)
-        EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(item), Vec3(1.5f, 0, -1.5f));
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 6u);
+        EXPECT_EQ(*FoodRegistry::Of(w.engine).staticPositions.Find(item), Vec3(1.5f, 0, -1.5f));
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 6u);
     const GridElement* e = item->gameObject()->GetComponent<GridElement>();
     EXPECT_TRUE(w.GridHolds(e));
     EXPECT_EQ(w.CheckFoodRegistries(), "");
@@ -162,16 +163,16 @@ TEST_P(RunTimeFoodTest, EatenRunTimeItemLeavesEveryRegistryAndIsDestroyed) {
     Ref<Food> ref = item;
     item->OnTriggerEnter(*HeadCollider(*s));
     EXPECT_EQ(w.CountRoots("Puff"), 1u);
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
-    EXPECT_FALSE(Match::Of(w.engine).food.staticPositions.Contains(item));
-    for (const auto& t : Match::Of(w.engine).food.dynamicTransforms) EXPECT_NE(t.get(), item->transform());
-    for (const auto& g : Match::Of(w.engine).food.gridElements) EXPECT_NE(g.get(), e);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 5u);
+    EXPECT_FALSE(FoodRegistry::Of(w.engine).staticPositions.Contains(item));
+    for (const auto& t : FoodRegistry::Of(w.engine).dynamicTransforms) EXPECT_NE(t.get(), item->transform());
+    for (const auto& g : FoodRegistry::Of(w.engine).gridElements) EXPECT_NE(g.get(), e);
     EXPECT_FALSE(w.GridHolds(e));
     EXPECT_EQ(w.CheckFoodRegistries(), "");
 
     // A second contact before the destruction takes effect changes nothing more.
     item->OnTriggerEnter(*HeadCollider(*s));
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 5u);
     EXPECT_EQ(w.CheckFoodRegistries(), "");
     EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
     w.Step();
@@ -184,21 +185,21 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunTimeFoodTest,
 
 TEST_F(FoodFieldTest, DestroyedManagerEmptiesRegistriesAndGridButKeepsItems) {
     int stocked = 0;
-    Match::Of(w.engine).foodStocked.Subscribe([&] { ++stocked; });
+    FoodRegistry::Of(w.engine).stocked.Subscribe([&] { ++stocked; });
     FoodManager* m = MakeManager(30);
     w.Step();
     Food* extra = w.SpawnFood("Meat", {0, 0, 0});
     FoodManager::RegisterSpawnedFood(*extra);
-    Ref<Food> kept = Match::Of(w.engine).food.existing[3].get();
+    Ref<Food> kept = FoodRegistry::Of(w.engine).existing[3].get();
     w.engine.Destroy(m->gameObject());
     w.Step();
-    EXPECT_TRUE(Match::Of(w.engine).food.existing.empty());
-    EXPECT_TRUE(Match::Of(w.engine).food.staticPositions.empty());
-    EXPECT_TRUE(Match::Of(w.engine).food.dynamicTransforms.empty());
-    EXPECT_TRUE(Match::Of(w.engine).food.gridElements.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).existing.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).staticPositions.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).dynamicTransforms.empty());
+    EXPECT_TRUE(FoodRegistry::Of(w.engine).gridElements.empty());
     EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 0u);
     EXPECT_TRUE(kept);
-    EXPECT_EQ(Match::Of(w.engine).foodStocked.SubscriberCount(), 1u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).stocked.SubscriberCount(), 1u);
 }
 
 TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
@@ -209,7 +210,7 @@ TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
     w.engine.afterFixedStep = [&] {
         if (fault.empty()) fault = w.CheckFoodRegistries();
         if (fault.empty()) fault = Match::Of(w.engine).grid.CheckInvariant();
-        const size_t n = Match::Of(w.engine).food.existing.size();
+        const size_t n = FoodRegistry::Of(w.engine).existing.size();
         fewest = std::min(fewest, n);
         most = std::max(most, n);
     };
@@ -217,9 +218,9 @@ TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
     EXPECT_EQ(fault, "");
     EXPECT_EQ(fewest, 60u) << "stock items are moved, never removed";
     EXPECT_GT(most, 60u) << "the run should leave corpse food";
-    for (const auto& f : Match::Of(w.engine).food.existing)
+    for (const auto& f : FoodRegistry::Of(w.engine).existing)
         if (f->Static)
-            EXPECT_EQ(*Match::Of(w.engine).food.staticPositions.Find(f.get()), f->transform()->position());
+            EXPECT_EQ(*FoodRegistry::Of(w.engine).staticPositions.Find(f.get()), f->transform()->position());
 }
 
 }  // namespace

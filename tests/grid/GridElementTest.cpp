@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "grid/GridFixture.h"
-#include "match/Match.h"
 #include "platform/content/ContentLoader.h"
 #include "snake/AnyBodyPart.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"

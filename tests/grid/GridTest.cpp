@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "grid/GridFixture.h"
-#include "match/Match.h"
 
 namespace coil {
 namespace {

@@ -6,7 +6,7 @@
 #include "hud/MonoTutorial.h"
 #include "hud/RetryButton.h"
 #include "hud/TapText.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/content/ContentError.h"
 
 namespace coil {

@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "bots/Bot.h"
+#include "bots/LiveBots.h"
 #include "hud/DeathScreen.h"
 #include "hud/MonoTutorial.h"
 #include "hud/ShippedScene.h"
-#include "match/Match.h"
-#include "match/Player.h"
-#include "match/SnakeChoiceButton.h"
-#include "match/SnakeSwatch.h"
-#include "match/TapStart.h"
+#include "flow/Player.h"
+#include "flow/SnakeChoiceButton.h"
+#include "flow/SnakeSwatch.h"
+#include "flow/TapStart.h"
 #include "platform/core/Template.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneView.h"
 #include "platform/ui/Image.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 namespace {
@@ -172,9 +173,9 @@ struct EndedRun {
         Player* player = scene.engine.FindObjectOfType<Player>();
         Snake* snake = player->playerSnake.get();
         score = snake->score;
-        count = static_cast<int>(Match::Of(scene.engine).snakes.snakes().size());
+        count = static_cast<int>(SnakeRegistry::Of(scene.engine).snakes().size());
         // Counted here by hand: longer snakes, and equal ones that registered first.
-        const auto& all = Match::Of(scene.engine).snakes.snakes();
+        const auto& all = SnakeRegistry::Of(scene.engine).snakes();
         const auto self = std::find(all.begin(), all.end(), snake);
         rank =
             1 + static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Snake* o) {
@@ -182,7 +183,7 @@ struct EndedRun {
             }));
         Snake* killer = nullptr;
         if (byBot) {
-            killer = Match::Of(scene.engine).Bots.front()->snakeInstance.get();
+            killer = LiveBots::Of(scene.engine).Bots.front()->snakeInstance.get();
             killerName = killer->nameField->text;
         }
         snake->Die(killer);

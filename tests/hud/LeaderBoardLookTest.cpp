@@ -9,8 +9,8 @@
 #include "hud/LeaderBoard.h"
 #include "hud/LeaderBoardLine.h"
 #include "hud/PlayerRankRow.h"
-#include "match/Match.h"
 #include "platform/render/SceneView.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 namespace {
@@ -53,7 +53,7 @@ std::vector<std::string> DrawnTexts(Engine& engine) {
 class LeaderBoardLookTest : public ::testing::Test {
   protected:
     Snake* Add(const std::string& name, int score, bool player = false) {
-        const int i = static_cast<int>(Match::Of(world.engine).snakes.snakes().size());
+        const int i = static_cast<int>(SnakeRegistry::Of(world.engine).snakes().size());
         Snake* s = world.SpawnSnake(Vec3(static_cast<float>(i * 5 - 20), 0, 0));
         s->nameField->SetText(name);
         s->score = score;
@@ -77,7 +77,7 @@ TEST_F(LeaderBoardLookTest, RowsStillBlankFromTheStartAreNotDrawnButKeepWhatThey
         EXPECT_EQ(line.scoreField->text, "0");
     }
     // A row that once showed a snake keeps its last text when the field shrinks, and is drawn.
-    world.engine.Destroy(Match::Of(world.engine).snakes.snakes().back()->gameObject());
+    world.engine.Destroy(SnakeRegistry::Of(world.engine).snakes().back()->gameObject());
     world.Frame();
     EXPECT_EQ(DrawnTexts(world.engine), (std::vector<std::string>{"Ana", "30", "Bo", "20"}));
 }

@@ -6,7 +6,7 @@
 #include "hud/HudWorld.h"
 #include "hud/LeaderBoard.h"
 #include "hud/LeaderBoardLine.h"
-#include "match/Match.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 namespace {
@@ -54,7 +54,7 @@ std::vector<Row> Rows(const LeaderBoard& board) {
 class LeaderBoardTest : public ::testing::Test {
   protected:
     Snake* Add(const std::string& name, int score) {
-        const int i = static_cast<int>(Match::Of(world.engine).snakes.snakes().size());
+        const int i = static_cast<int>(SnakeRegistry::Of(world.engine).snakes().size());
         Snake* s =
             world.SpawnSnake(Vec3(static_cast<float>(i % 8 * 5 - 20), 0, static_cast<float>(i / 8 * 7 - 20)));
         s->nameField->SetText(name);
@@ -67,7 +67,7 @@ class LeaderBoardTest : public ::testing::Test {
 // Every board start empties the registry: snakes set up before it are not ranked, and a
 // second board's start leaves the first one's snakes unlisted too.
 TEST_F(LeaderBoardTest, EachStartEmptiesTheRegistryAndClearsTheRows) {
-    const SnakeRegistry& registry = Match::Of(world.engine).snakes;
+    const SnakeRegistry& registry = SnakeRegistry::Of(world.engine);
     Add("Early", 5);
     LeaderBoard* board = MakeBoard(world.engine, 5);
     world.engine.RunPendingStarts();
@@ -175,8 +175,8 @@ TEST_F(LeaderBoardTest, ADeadSnakesRowGoesAfterItsDestructionAndTheRestMoveUp) {
     // The row past the remaining snakes keeps what it last showed.
     EXPECT_EQ(Rows(*board), (std::vector<Row>{{"Ana", "90"}, {"Cy", "50"}, {"Cy", "50"}, {"", "0"}}));
     EXPECT_EQ(board->lines()[1]->nameField->color, kWhite);
-    EXPECT_EQ(std::count(Match::Of(world.engine).snakes.snakes().begin(),
-                         Match::Of(world.engine).snakes.snakes().end(), player),
+    EXPECT_EQ(std::count(SnakeRegistry::Of(world.engine).snakes().begin(),
+                         SnakeRegistry::Of(world.engine).snakes().end(), player),
               0);
 }
 
@@ -197,8 +197,8 @@ TEST_F(LeaderBoardTest, AReloadListsOnlyTheNewMatch) {
     });
     ASSERT_TRUE(world.engine.LoadSceneNow("GameScene"));
     world.Frame();
-    ASSERT_EQ(Match::Of(world.engine).snakes.snakes().size(), 2u);
-    EXPECT_EQ(Match::Of(world.engine).snakes.snakes()[0], bots[0]->snakeInstance.get());
+    ASSERT_EQ(SnakeRegistry::Of(world.engine).snakes().size(), 2u);
+    EXPECT_EQ(SnakeRegistry::Of(world.engine).snakes()[0], bots[0]->snakeInstance.get());
 
     ASSERT_TRUE(world.engine.LoadScene("GameScene"));
     world.Frame();  // the old scene goes at the end of this frame, the new one is built
@@ -206,7 +206,7 @@ TEST_F(LeaderBoardTest, AReloadListsOnlyTheNewMatch) {
     std::vector<Snake*> live;
     world.engine.FindObjectsOfType(live);
     ASSERT_EQ(live.size(), 2u);
-    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), live);
+    EXPECT_EQ(SnakeRegistry::Of(world.engine).snakes(), live);
     LeaderBoard* board = world.engine.FindObjectOfType<LeaderBoard>();
     const std::vector<Row> rows = Rows(*board);
     EXPECT_NE(rows[0].name, "");
@@ -219,13 +219,13 @@ TEST(SnakeRegistry, UnregisterKeepsTheOrderAndIgnoresStrangers) {
     Snake* a = world.SpawnSnake(Vec3(-5, 0, 0));
     Snake* b = world.SpawnSnake(Vec3(0, 0, 0));
     Snake* c = world.SpawnSnake(Vec3(5, 0, 0));
-    Match::Of(world.engine).snakes.Unregister(b);
-    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
-    Match::Of(world.engine).snakes.Unregister(b);
-    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
+    SnakeRegistry::Of(world.engine).Unregister(b);
+    EXPECT_EQ(SnakeRegistry::Of(world.engine).snakes(), (std::vector<Snake*>{a, c}));
+    SnakeRegistry::Of(world.engine).Unregister(b);
+    EXPECT_EQ(SnakeRegistry::Of(world.engine).snakes(), (std::vector<Snake*>{a, c}));
     world.engine.Destroy(a->gameObject());
     world.Frame();
-    EXPECT_EQ(Match::Of(world.engine).snakes.snakes(), (std::vector<Snake*>{c}));
+    EXPECT_EQ(SnakeRegistry::Of(world.engine).snakes(), (std::vector<Snake*>{c}));
 }
 
 }  // namespace

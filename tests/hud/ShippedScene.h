@@ -10,7 +10,7 @@
 #include "bots/BotsOptimizer.h"
 #include "food/FoodManager.h"
 #include "game/GameData.h"
-#include "grid/Grid.h"
+#include "match/Grid.h"
 #include "hud/HudWorld.h"
 #include "hud/LeaderBoard.h"
 #include "platform/core/Engine.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "hud/HudWorld.h"
+#include "bots/LiveBots.h"
 #include "hud/MonoTutorial.h"
-#include "match/Match.h"
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 
 namespace coil {
 namespace {
@@ -186,7 +186,7 @@ TEST_F(TutorialTest, OfTwoBotsInViewTheLaterInTheListIsHighlighted) {
     Bot* second = world.SpawnBot(Vec3(2, 1, 0));
     PastFoodStage();
     world.Frame();
-    ASSERT_EQ(Match::Of(world.engine).Bots, (std::vector<Bot*>{first, second}));
+    ASSERT_EQ(LiveBots::Of(world.engine).Bots, (std::vector<Bot*>{first, second}));
     EXPECT_EQ(tutorial().spottedBot.get(), second->snakeInstance->head.get());
     world.RunFor(1.05f);
     ASSERT_TRUE(tutorial().rivalsStageShown);

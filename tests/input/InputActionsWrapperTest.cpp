@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "match/InputActionsWrapper.h"
+#include "flow/InputActionsWrapper.h"
 #include "platform/input/InputSystem.h"
 
 namespace coil {

@@ -6,6 +6,7 @@
 
 #include "bots/BotNamePool.h"
 #include "bots/BotNames.h"
+#include "food/FoodRegistry.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -32,7 +33,7 @@ TEST(MatchTest, EachSceneLoadStartsAFreshMatchAndTheGameKeepsItsNamePool) {
     ASSERT_TRUE(engine.LoadSceneNow("Field"));
     Match* first = &Match::Of(engine);
     EXPECT_EQ(first->grid.gridSize(), (CellIndex{9, 9}));
-    first->foodStocked.Subscribe([] {});
+    FoodRegistry::Of(engine).stocked.Subscribe([] {});
     engine.GameOwned<BotNamePool>().Take(engine.random());
 
     // DestroyAllNow empties the scene but keeps its match, as the old one-per-process state did.
@@ -42,7 +43,7 @@ TEST(MatchTest, EachSceneLoadStartsAFreshMatchAndTheGameKeepsItsNamePool) {
     ASSERT_TRUE(engine.LoadSceneNow("Field"));
     const Match& second = Match::Of(engine);
     EXPECT_EQ(engine.sceneLoads(), 2u);
-    EXPECT_EQ(second.foodStocked.SubscriberCount(), 0u) << "the earlier match's subscribers stayed behind";
+    EXPECT_EQ(FoodRegistry::Of(engine).stocked.SubscriberCount(), 0u) << "the earlier match's subscribers stayed behind";
     // A reload deals no names again.
     EXPECT_EQ(engine.GameOwned<BotNamePool>().Remaining(), kBotNameCount - 1);
 }

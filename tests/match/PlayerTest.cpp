@@ -5,7 +5,7 @@
 
 #include "hud/DeathScreen.h"
 #include "hud/HudWorld.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 
 namespace coil {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "hud/HudWorld.h"
-#include "match/Player.h"
-#include "match/SnakeChoiceButton.h"
-#include "match/SnakeTypes.h"
-#include "match/TapStart.h"
+#include "flow/Player.h"
+#include "flow/SnakeChoiceButton.h"
+#include "snake/SnakeTypes.h"
+#include "flow/TapStart.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 

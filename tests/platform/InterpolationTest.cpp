@@ -25,7 +25,7 @@ struct Mover : ComponentT<Mover> {
     long steps = 0;
     void FixedUpdate() override {
         Vec3 p = transform()->position();
-        p.x += speed * GameTime().fixedDeltaTime;
+        p.x += speed * engine().time().fixedDeltaTime;
         if (++steps == jumpAt) p.x += 40.0f;
         transform()->SetPosition(p);
     }
@@ -115,7 +115,7 @@ struct Spawner : ComponentT<Spawner> {
     GameObject* made = nullptr;
     void FixedUpdate() override {
         if (made != nullptr) return;
-        made = TheEngine().CreateGameObject("Made");
+        made = engine().CreateGameObject("Made");
         made->AddComponent<MeshRenderer>();
         made->transform().SetPosition({0.3f, 0, 0.4f});
     }

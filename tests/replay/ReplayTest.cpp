@@ -20,7 +20,7 @@
 #include "game/Autopilot.h"
 #include "hud/DeathScreen.h"
 #include "hud/WatchButton.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/replay/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"

@@ -12,7 +12,7 @@
 #include "app/ReplayWatch.h"
 #include "app/Session.h"
 #include "game/Autopilot.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/core/Engine.h"
 #include "settings/TestFolder.h"
 #include "snake/Snake.h"

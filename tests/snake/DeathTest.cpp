@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "match/Match.h"
+#include "food/FoodRegistry.h"
+#include "snake/SnakeRegistry.h"
 #include "support/SnakeWorld.h"
 
 namespace coil {
@@ -28,7 +30,7 @@ TEST_P(SnakeCorpseTest, LeavesFoodAtHeadEveryFourthSegmentAndTail) {
     ASSERT_EQ(expected.size(), (n + 2) / 4 + 2);
 
     s->Die(nullptr);
-    const auto& foods = Match::Of(w.engine).food.existing;
+    const auto& foods = FoodRegistry::Of(w.engine).existing;
     ASSERT_EQ(foods.size(), expected.size());
     const Quat meatRotation = w.Tpl("Meat").root()->transform().localRotation();
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -106,7 +108,7 @@ TEST(SnakeDeath, DiedIsRaisedFirstWithTheSnakeComplete) {
     Snake* s = w.SpawnSnake();
     size_t foodsSeen = 99, partsSeen = 0;
     s->died.Subscribe([&] {
-        foodsSeen = Match::Of(w.engine).food.existing.size();
+        foodsSeen = FoodRegistry::Of(w.engine).existing.size();
         partsSeen = s->gridElements.size();
     });
     s->Die(nullptr);
@@ -125,10 +127,10 @@ TEST(SnakeDeath, DestroyedSnakeLeavesNothingInGridOrRegistry) {
     s->Die(nullptr);
     w.Step();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), std::vector<Snake*>{bystander});
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), std::vector<Snake*>{bystander});
     for (const GridElement* e : elements) EXPECT_FALSE(w.GridHolds(e));
     EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(),
-              bystander->gridElements.size() + Match::Of(w.engine).food.existing.size());
+              bystander->gridElements.size() + FoodRegistry::Of(w.engine).existing.size());
     EXPECT_EQ(Match::Of(w.engine).grid.CheckInvariant(), "");
 }
 
@@ -144,12 +146,12 @@ TEST(SnakeDeath, SecondDeathInTheSameLifeDoesNothing) {
     s->Die(player);  // a later contact, credited to the player: still no second death
     s->Die(nullptr);
     EXPECT_EQ(died, 1);
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 5u);
     EXPECT_TRUE(w.haptics.played.empty());
     EXPECT_FALSE(shaker->positionShaking());
     w.Step();
     // The dead head eats nothing, not even the piece left under it.
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 5u);
     EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 
@@ -167,7 +169,7 @@ TEST(SnakeDeath, ContactsInLaterFixedStepsOfTheDyingFrameLeaveOneCorpse) {
     EXPECT_EQ(w.engine.time().fixedStepCount, 3);
     EXPECT_EQ(died, 1);
     // One set of five pieces, all left on the ground: the dead head above one eats nothing.
-    EXPECT_EQ(Match::Of(w.engine).food.existing.size(), 5u);
+    EXPECT_EQ(FoodRegistry::Of(w.engine).existing.size(), 5u);
     EXPECT_EQ(w.CountRoots("Puff"), 0u);
 }
 

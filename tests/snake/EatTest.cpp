@@ -16,7 +16,7 @@ TEST(SnakeEat, PulseRunsDownTheHeadAndFourSegmentsOnly) {
     const float d = s->eatingTweenDuration;  // 0.1
     const float m = s->scaleMultiplier;      // 2
     Food* food = w.SpawnFood("Meat", {30, 0, 30});
-    s->Eat(*food);
+    s->Eat(food->nutrition);
     ASSERT_GE(s->bodyParts.size(), 10u);
     // parts[0] is the head, parts[k] the segment k - 1. Frames of 0.02 s; t is the pulse time shown.
     std::vector<Transform*> parts{s->head.get()};
@@ -42,7 +42,7 @@ TEST(SnakeEat, PulseStartsFromUnitScaleWhateverThePartShows) {
     SnakeWorld w;
     Snake* s = w.SpawnSnake();
     s->head->SetLocalScale(Vec3(3.0f));
-    s->Eat(*w.SpawnFood("Meat", {30, 0, 30}));
+    s->Eat(w.SpawnFood("Meat", {30, 0, 30})->nutrition);
     w.Step();
     EXPECT_NEAR(s->head->localScale().x, 1.0f + 0.2f * (s->scaleMultiplier - 1.0f), 1e-3f);
 }
@@ -58,7 +58,7 @@ TEST_P(SnakeEatHapticTest, LightImpactOnlyForThePlayer) {
     SnakeWorld w;
     Snake* s = w.SpawnSnake();
     s->player = GetParam().player;
-    s->Eat(*w.SpawnFood("Pellet", {30, 0, 30}));
+    s->Eat(w.SpawnFood("Pellet", {30, 0, 30})->nutrition);
     EXPECT_EQ(w.haptics.played, GetParam().played);
     EXPECT_EQ(s->score, 101);
 }
@@ -72,7 +72,7 @@ TEST(SnakeEat, NoHapticsServiceIsFine) {
     w.engine.haptics = nullptr;
     Snake* s = w.SpawnSnake();
     s->player = true;
-    s->Eat(*w.SpawnFood("Pellet", {30, 0, 30}));
+    s->Eat(w.SpawnFood("Pellet", {30, 0, 30})->nutrition);
     EXPECT_EQ(s->score, 101);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "match/Match.h"
+#include "food/FoodRegistry.h"
+#include "snake/SnakeRegistry.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"
 
@@ -111,7 +113,7 @@ TEST(SnakeSetUp, FillsListsScoreAndRegistryDuringCreation) {
     EXPECT_EQ(s->nameField->gameObject()->name, "Name");
     EXPECT_FALSE(s->player);
     EXPECT_EQ(s->targetPoint, Vec3(0.0f));
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), std::vector<Snake*>{s});
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), std::vector<Snake*>{s});
     EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), 12u);
 }
 
@@ -139,7 +141,7 @@ TEST(SnakeSetUp, TemplateWithoutPartsIsReportedAndLeftInert) {
     Snake* s = g->AddComponent<Snake>();
     ASSERT_FALSE(w.logLines.empty());
     EXPECT_NE(w.logLines.back().find("needs head, tail and bodyPartsGO"), std::string::npos);
-    EXPECT_TRUE(Match::Of(w.engine).snakes.snakes().empty());
+    EXPECT_TRUE(SnakeRegistry::Of(w.engine).snakes().empty());
     w.Step(3);  // moves nothing, fails nothing
     EXPECT_TRUE(s->gridElements.empty());
 }
@@ -177,7 +179,7 @@ TEST(SnakeMovement, GridInvariantHoldsAfterEveryStepOfAMultiSnakeRun) {
     // Filed: every live snake part and every food item inside the grid.
     size_t parts = 0;
     for (const auto& r : arena.snakes) parts += r->gridElements.size();
-    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), parts + Match::Of(w.engine).food.gridElements.size());
+    EXPECT_EQ(Match::Of(w.engine).grid.FiledCount(), parts + FoodRegistry::Of(w.engine).gridElements.size());
 }
 
 }  // namespace

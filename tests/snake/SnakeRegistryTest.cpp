@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "match/Match.h"
+#include "snake/SnakeRegistry.h"
 #include "support/SnakeWorld.h"
 
 namespace coil {
@@ -13,11 +13,11 @@ TEST(SnakeRegistry, KeepsRegistrationOrderAndIgnoresUnknownSnakes) {
     Snake* a = w.SpawnSnake({-10, 0, 0});
     Snake* b = w.SpawnSnake({0, 0, 0});
     Snake* c = w.SpawnSnake({10, 0, 0});
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), (std::vector<Snake*>{a, b, c}));
-    Match::Of(w.engine).snakes.Unregister(b);
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
-    Match::Of(w.engine).snakes.Unregister(b);  // no longer listed
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), (std::vector<Snake*>{a, c}));
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), (std::vector<Snake*>{a, b, c}));
+    SnakeRegistry::Of(w.engine).Unregister(b);
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), (std::vector<Snake*>{a, c}));
+    SnakeRegistry::Of(w.engine).Unregister(b);  // no longer listed
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), (std::vector<Snake*>{a, c}));
 }
 
 TEST(SnakeRegistry, DestroyedSnakeIsGone) {
@@ -25,9 +25,9 @@ TEST(SnakeRegistry, DestroyedSnakeIsGone) {
     Snake* a = w.SpawnSnake({-10, 0, 0});
     Snake* b = w.SpawnSnake({10, 0, 0});
     w.engine.Destroy(a->gameObject());
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes().size(), 2u) << "listed until the end of the frame";
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes().size(), 2u) << "listed until the end of the frame";
     w.Step();
-    EXPECT_EQ(Match::Of(w.engine).snakes.snakes(), std::vector<Snake*>{b});
+    EXPECT_EQ(SnakeRegistry::Of(w.engine).snakes(), std::vector<Snake*>{b});
 }
 
 }  // namespace

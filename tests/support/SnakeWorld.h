@@ -9,7 +9,8 @@
 
 #include "food/Food.h"
 #include "food/FoodManager.h"
-#include "grid/Grid.h"
+#include "food/FoodRegistry.h"
+#include "match/Grid.h"
 #include "grid/GridElement.h"
 #include "hud/LeaderBoard.h"
 #include "match/Match.h"
@@ -225,10 +226,10 @@ class SnakeWorld {
 
     // Registries agree: each item once, in exactly one position registry, its element listed.
     std::string CheckFoodRegistries() {
-        const auto& foods = Match::Of(engine).food.existing;
-        const auto& statics = Match::Of(engine).food.staticPositions;
-        const auto& dynamics = Match::Of(engine).food.dynamicTransforms;
-        const auto& elements = Match::Of(engine).food.gridElements;
+        const auto& foods = FoodRegistry::Of(engine).existing;
+        const auto& statics = FoodRegistry::Of(engine).staticPositions;
+        const auto& dynamics = FoodRegistry::Of(engine).dynamicTransforms;
+        const auto& elements = FoodRegistry::Of(engine).gridElements;
         if (foods.size() != statics.size() + dynamics.size())
             return "counts: " + std::to_string(foods.size()) + " items, " + std::to_string(statics.size()) +
                    " static + " + std::to_string(dynamics.size()) + " dynamic";

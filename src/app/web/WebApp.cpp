@@ -16,7 +16,7 @@
 #include "app/ReplayWatch.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
-#include "match/Player.h"
+#include "flow/Player.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/ui/Button.h"

@@ -22,10 +22,6 @@ void Camera::OnDisable() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-Camera* Camera::main() {
-    return Engine::HasCurrent() ? main(Engine::Current()) : nullptr;
-}
-
 Camera* Camera::main(const Engine& engine) {
     const Enabled* list = engine.FindSceneOwned<Enabled>();
     return list != nullptr && !list->cameras.empty() ? list->cameras.front() : nullptr;

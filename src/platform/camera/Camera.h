@@ -43,8 +43,7 @@ class Camera : public ComponentT<Camera> {
     void OnEnable() override;
     void OnDisable() override;
 
-    // The first enabled camera of the engine (the current one by default), or null.
-    static Camera* main();
+    // The first enabled camera of the engine, or null.
     static Camera* main(const Engine& engine);
 
     float aspect() const;  // screen width / height

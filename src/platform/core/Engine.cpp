@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -62,8 +61,6 @@ class RemapVisitor final : public FieldVisitor {
 }  // namespace
 
 Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()), tweens_(std::make_unique<TweenSystem>()) {
-    previous_ = current_;
-    current_ = this;
     log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 }
 
@@ -76,15 +73,6 @@ Engine::~Engine() {
     tweens_.reset();
     physics_.reset();
     objects_.clear();  // prototypes: no callbacks, they never lived
-    if (current_ == this) current_ = previous_;
-}
-
-Engine& Engine::Current() {
-    if (current_ == nullptr) throw std::logic_error("no engine");
-    return *current_;
-}
-bool Engine::HasCurrent() {
-    return current_ != nullptr;
 }
 
 void Engine::Log(const std::string& line) const {

@@ -32,10 +32,6 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine that game code talks to (the most recently created one still alive).
-    static Engine& Current();
-    static bool HasCurrent();
-
     // --- the frame -------------------------------------------------------------------
     // One frame; its input went in before it, from the host's step.
     void Frame(float realDeltaTime);
@@ -181,8 +177,6 @@ class Engine {
     }
     void DropSceneOwned();
 
-    static inline Engine* current_ = nullptr;
-    Engine* previous_ = nullptr;
 
     Time time_;
     Random random_;
@@ -226,25 +220,5 @@ class Engine {
     std::vector<std::shared_ptr<void>> sceneOwned_;
     std::vector<std::shared_ptr<void>> gameOwned_;
 };
-
-// Short forms for game code.
-inline Engine& TheEngine() {
-    return Engine::Current();
-}
-inline const Time& GameTime() {
-    return Engine::Current().time();
-}
-inline Random& SharedRandom() {
-    return Engine::Current().random();
-}
-inline void Destroy(GameObject* obj) {
-    Engine::Current().Destroy(obj);
-}
-inline GameObject* Instantiate(const Template& t, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(t, parent);
-}
-inline GameObject* Instantiate(const Template& t, const Vec3& p, const Quat& r, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(t, p, r, parent);
-}
 
 }  // namespace coil

@@ -1,7 +1,7 @@
 #pragma once
 // Vibration feedback. The window back end plays presets as rumble where the device has it;
 // headless runs and tests use NullHaptics or RecordingHaptics.
-// Game code: if (auto* h = TheEngine().haptics) h->Play(HapticPreset::LightImpact);
+// Game code: if (auto* h = engine().haptics) h->Play(HapticPreset::LightImpact);
 #include <vector>
 
 namespace coil {

@@ -36,6 +36,9 @@ class Player : public ComponentT<Player> {
     void ShowLength(int32_t score);
     void OnSnakeDied();
     void ActivateDeathScreen();
+    // The run's end, when the end screen is due, with the controller (its final score set): the
+    // end screen sits above the flow and listens here for every player of the process.
+    static Event<Player&>& ended();
 
     // The snake's last score, kept for the end screen after the snake is gone.
     int32_t finalScore() const { return lastScore_; }

@@ -1,13 +1,13 @@
-#include "match/FollowZoom.h"
+#include "flow/FollowZoom.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "match/Match.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/DetMath.h"
 #include "platform/core/Engine.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -36,8 +36,7 @@ void FollowZoom::LateUpdate() {
     PositionConstraint* c = constraint_.get();
     if (c == nullptr) return;
     if (!player_) {
-        for (Snake* s : Match::Of(engine()).snakes.snakes())
-            if (s->player && !s->dead()) player_ = s;
+        player_ = SnakeRegistry::Of(engine()).Player();
     }
     // Once the snake is gone the view stays as it was: the camera rests where the head died.
     Snake* s = player_.get();

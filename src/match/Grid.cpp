@@ -1,4 +1,4 @@
-#include "grid/Grid.h"
+#include "match/Grid.h"
 
 #include "match/Match.h"
 

@@ -1,6 +1,6 @@
-#include "match/SnakeChoiceButton.h"
+#include "flow/SnakeChoiceButton.h"
 
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 
 namespace coil {
@@ -20,7 +20,7 @@ bool SnakeChoiceButton::CallOperation(std::string_view name) {
 // After the tap the start control is gone and the choice changes nothing.
 void SnakeChoiceButton::ChooseSnake() {
     if (TapStart* t = tapStart.get()) t->forcedSnake = snake;
-    Destroy(snakeChoicePanel.get());
+    engine().Destroy(snakeChoicePanel.get());
 }
 
 }  // namespace coil

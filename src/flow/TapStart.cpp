@@ -1,9 +1,9 @@
-#include "match/TapStart.h"
+#include "flow/TapStart.h"
 
-#include "match/Player.h"
-#include "match/SnakeTypes.h"
+#include "flow/Player.h"
+#include "services/Progress.h"
+#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Label.h"
 
 namespace coil {
@@ -30,15 +30,14 @@ void TapStart::Activate() {
     activated_ = true;
     // The controller's start runs after this call, so what is set below reaches it.
     Player* player = engine().Instantiate(*playerTemplate)->GetComponent<Player>();
-    const Settings* settings = engine().settings;
-    const int best = settings != nullptr ? settings->GetInt("reachedScore", 0) : 0;
+    const int best = Progress(engine().settings).reachedScore();
     // The last qualifying type in the list wins.
     if (snakeTypesKeeper != nullptr)
         for (const SnakeTypeSO& type : snakeTypesKeeper->SnakeTypes)
             if (best >= type.pointCount) player->snakeTemplate = type.Snake;
     if (forcedSnake != nullptr) player->snakeTemplate = forcedSnake;
     player->scoreText = text;
-    Destroy(gameObject());
+    engine().Destroy(gameObject());
 }
 
 }  // namespace coil

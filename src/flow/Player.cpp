@@ -1,17 +1,16 @@
-#include "match/Player.h"
+#include "flow/Player.h"
 
 #include <string>
 
-#include "hud/DeathScreen.h"
-#include "match/InputActionsWrapper.h"
-#include "match/Match.h"
+#include "flow/InputActionsWrapper.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/core/Engine.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
+#include "snake/SnakeRegistry.h"
 
 namespace coil {
 
@@ -19,8 +18,8 @@ namespace {
 
 constexpr Color kNameColor{0.08220887f, 1.0f, 0.0f, 1.0f};
 
-PositionConstraint* CameraFollow() {
-    Camera* cam = Camera::main();
+PositionConstraint* CameraFollow(const Engine& engine) {
+    Camera* cam = Camera::main(engine);
     return cam != nullptr ? cam->gameObject()->GetComponent<PositionConstraint>() : nullptr;
 }
 
@@ -42,7 +41,7 @@ void Player::Start() {
         return;
     }
     // Placed by its template relative to the controller; the snake's set-up runs in here.
-    Snake* snake = Instantiate(*snakeTemplate, transform())->GetComponent<Snake>();
+    Snake* snake = engine().Instantiate(*snakeTemplate, transform())->GetComponent<Snake>();
     if (snake == nullptr) {
         engine().Log("Player: template \"" + snakeTemplate->name() + "\" has no Snake; the run has no snake");
         return;
@@ -59,7 +58,7 @@ void Player::Start() {
     input->Enable();
     joystick = Joystick::Active(engine());
 
-    if (PositionConstraint* follow = CameraFollow()) {
+    if (PositionConstraint* follow = CameraFollow(engine())) {
         follow->AddSource(snake->head, 1.0f);
         follow->SetLocked(true);  // keeps the offset set in the editor
         follow->SetActive(true);
@@ -96,7 +95,7 @@ void Player::OnSnakeDied() {
     if (snake == nullptr) return;
     lastScore_ = snake->score;
     facts_.died = true;
-    const SnakeRegistry& registry = Match::Of(engine()).snakes;
+    const SnakeRegistry& registry = SnakeRegistry::Of(engine());
     facts_.rank = registry.RankOf(snake);
     facts_.snakeCount = static_cast<int>(registry.size());
     if (const Snake* killer = snake->killedBy.get()) {
@@ -109,23 +108,27 @@ void Player::OnSnakeDied() {
     GameObject* anchor = engine().CreateGameObject("CameraAnchor");
     if (Transform* head = snake->head.get()) anchor->transform().SetPosition(head->position());
     anchor_ = &anchor->transform();
-    if (PositionConstraint* follow = CameraFollow()) {
+    if (PositionConstraint* follow = CameraFollow(engine())) {
         if (follow->sourceCount() > 0) follow->RemoveSource(0);
         follow->AddSource(anchor_, 1.0f);
     }
 
     Invoke("ActivateDeathScreen", kDeathScreenDelay);
 
-    if (Settings* settings = engine().settings) {
-        facts_.bestBefore = settings->GetInt("reachedScore", 0);
-        // Never lowered; a failed save keeps the value in memory and play goes on.
-        if (lastScore_ > settings->GetInt("reachedScore", 0)) settings->SetInt("reachedScore", lastScore_);
+    Progress progress(engine().settings);
+    if (progress.kept()) {
+        facts_.bestBefore = progress.reachedScore();
+        progress.RaiseReachedScore(lastScore_);
     }
 }
 
 void Player::ActivateDeathScreen() {
-    // The screen starts hidden, so inactive objects are searched too.
-    if (DeathScreen* screen = engine().FindObjectOfType<DeathScreen>(true)) screen->Activate(lastScore_);
+    ended().Raise(*this);
+}
+
+Event<Player&>& Player::ended() {
+    static Event<Player&> event;
+    return event;
 }
 
 void Player::OnDestroy() {

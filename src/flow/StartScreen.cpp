@@ -1,16 +1,15 @@
-#include "match/StartScreen.h"
+#include "flow/StartScreen.h"
 
 #include <string>
 
 #include "platform/core/Engine.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 
 namespace coil {
 
 void StartScreen::Start() {
-    const Settings* settings = engine().settings;
-    const int best = settings != nullptr ? settings->GetInt("reachedScore", 0) : 0;
+    const int best = Progress(engine().settings).reachedScore();
     if (Label* l = this->best.get())
         l->SetText(best > 0 ? "Best length: " + std::to_string(best) : std::string());
 }

@@ -1,4 +1,4 @@
-#include "match/InputActionsWrapper.h"
+#include "flow/InputActionsWrapper.h"
 
 #include <stdexcept>
 #include <string>

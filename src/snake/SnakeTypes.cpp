@@ -1,4 +1,4 @@
-#include "match/SnakeTypes.h"
+#include "snake/SnakeTypes.h"
 
 #include "platform/content/ContentLoader.h"
 #include "snake/Snake.h"

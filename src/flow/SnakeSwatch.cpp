@@ -1,14 +1,14 @@
-#include "match/SnakeSwatch.h"
+#include "flow/SnakeSwatch.h"
 
 #include <string>
 
-#include "match/SnakeChoiceButton.h"
-#include "match/SnakeTypes.h"
-#include "match/TapStart.h"
+#include "flow/SnakeChoiceButton.h"
+#include "services/Progress.h"
+#include "snake/SnakeTypes.h"
+#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
@@ -57,8 +57,7 @@ void SnakeSwatch::Start() {
     const SnakeChoiceButton* c = choice.get();
     const TemplateRef snake = c != nullptr ? c->snake : nullptr;
     const TapStart* start = c != nullptr ? c->tapStart.get() : nullptr;
-    const Settings* settings = engine().settings;
-    best_ = settings != nullptr ? settings->GetInt("reachedScore", 0) : 0;
+    best_ = Progress(engine().settings).reachedScore();
 
     // The first type of this snake tells what unlocks it; the last type the best length reaches
     // is the one a start gives (as the start control picks it).
