@@ -25,6 +25,7 @@
 #include "game/Autopilot.h"
 #include "match/Match.h"
 #include "flow/Player.h"
+#include "services/Progress.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
 #include "platform/ui/Label.h"
@@ -136,7 +137,7 @@ int RunHeadless(const Options& o) {
     if (dataDir.empty()) {
         played.settingsInMemory = true;
         // A single run skips the tutorial unless it is asked for; --tutorial starts fresh.
-        if (o.untilDeath && !o.tutorial) played.seededSettings.emplace_back("tutorialCompleted", 1);
+        if (o.untilDeath && !o.tutorial) played.seededSettings.emplace_back(Progress::kTutorialCompleted, 1);
     }
     Session session(played, dataDir);
     Engine& engine = session.engine();
@@ -221,8 +222,8 @@ int RunHeadless(const Options& o) {
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
     std::printf("food registered: %zu (stock %zu, corpse %zu)\n", food.size(), food.size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
-                pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt("reachedScore"),
-                session.settings().GetInt("tutorialCompleted"));
+                pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt(Progress::kReachedScore),
+                session.settings().GetInt(Progress::kTutorialCompleted));
     const std::vector<Snake*> ranked = SnakeRegistry::Of(engine).Ranked();
     std::printf("scores:");
     for (Snake* s : ranked) {

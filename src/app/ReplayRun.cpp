@@ -13,6 +13,7 @@
 
 #include "app/HostDriver.h"
 #include "game/GameData.h"
+#include "services/Progress.h"
 #include "platform/replay/ReplayFolder.h"
 #include "platform/settings/AtomicFile.h"
 #include "snake/Snake.h"
@@ -50,8 +51,8 @@ ReplayStart StartOf(const Options& o, Session& session) {
     s.safe = session.engine().safeInsets;
     s.snakes = o.snakes.value_or(-1);
     s.food = o.food.value_or(-1);
-    s.reachedScore = session.settings().GetInt("reachedScore");
-    s.tutorialCompleted = session.settings().GetInt("tutorialCompleted");
+    s.reachedScore = session.settings().GetInt(Progress::kReachedScore);
+    s.tutorialCompleted = session.settings().GetInt(Progress::kTutorialCompleted);
     return s;
 }
 
@@ -253,8 +254,8 @@ int PrepareReplay(const Options& o, ReplaySetup& setup) {
     // left behind however it ends.
     setup.dataDir.clear();
     setup.options.settingsInMemory = true;
-    setup.options.seededSettings = {{"reachedScore", start.reachedScore},
-                                    {"tutorialCompleted", start.tutorialCompleted}};
+    setup.options.seededSettings = {{Progress::kReachedScore, start.reachedScore},
+                                    {Progress::kTutorialCompleted, start.tutorialCompleted}};
     setup.options.seed = start.seed;
     setup.options.snakes = start.snakes >= 0 ? std::optional<int>(start.snakes) : std::nullopt;
     setup.options.food = start.food >= 0 ? std::optional<int>(start.food) : std::nullopt;

@@ -17,6 +17,7 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
+#include "services/Progress.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/ui/Button.h"
@@ -326,8 +327,8 @@ std::string WebApp::StateJson() const {
     const float uiScale = driver->ui().scale;
     const Vec2 logical = driver->ui().logical;
     const SettingsValues& chosen = settingsScreen.values();
-    state["settings"] = {{"reachedScore", session->settings().GetInt("reachedScore", 0)},
-                         {"tutorialCompleted", session->settings().GetInt("tutorialCompleted", 0)},
+    state["settings"] = {{Progress::kReachedScore, session->settings().GetInt(Progress::kReachedScore, 0)},
+                         {Progress::kTutorialCompleted, session->settings().GetInt(Progress::kTutorialCompleted, 0)},
                          {"leftHanded", chosen.leftHanded ? 1 : 0},
                          {"haptics", chosen.haptics ? 1 : 0},
                          {"frameCap", chosen.frameCap},
