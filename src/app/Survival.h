@@ -1,7 +1,8 @@
 #pragma once
 // coil --headless --survival N: how long a reference player lives over seeds 1..N. Each run
-// is a child process of the game itself (the game keeps per-match state in statics), started
-// with --until-death; as many run at once as the process has cores in its CPU affinity mask.
+// is a child process of the game itself, started with --until-death, so runs share nothing and a
+// crash ends only its own run; as many run at once as the process has cores in its CPU affinity
+// mask.
 #include <optional>
 #include <string>
 #include <string_view>
