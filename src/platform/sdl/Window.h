@@ -11,7 +11,7 @@
 #include "platform/host/WindowEvents.h"
 
 struct SDL_Window;
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name
 
 namespace coil {
 
