@@ -11,7 +11,7 @@
 #include "platform/host/WindowEvents.h"
 
 struct SDL_Window;
-struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name
+struct _SDL_GameController;
 
 namespace coil {
 
