@@ -19,26 +19,15 @@
 #include "app/Session.h"
 #include "game/Autopilot.h"
 #include "platform/jobs/JobSystem.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/coil-headless-bench-XXXXXX";
-        if (char* d = mkdtemp(tmpl)) path = d;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
 void BM_HeadlessMatch(benchmark::State& state) {
-    TempDir dir;
+    const test::TempFolder dir("coil-headless-bench");
     Options o;
     o.headless = true;
     o.workers = static_cast<int>(state.range(0));
@@ -46,7 +35,7 @@ void BM_HeadlessMatch(benchmark::State& state) {
     long frames = 0;
     float dt = 0;
     {
-        Session session(o, dir.path);
+        Session session(o, dir.Path());
         Engine& engine = session.engine();
         engine.log = {};
         HostDriver host(session);

@@ -17,6 +17,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/UiLayout.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -24,13 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void PilotFrames(benchmark::State& state, PilotKind kind) {
-    char tmpl[] = "/tmp/coil-pilot-bench-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (d == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::filesystem::path dir = d;
+    const test::TempFolder dir("coil-pilot-bench");
     {
         auto engine = std::make_unique<Engine>();
         engine->log = {};
@@ -70,8 +65,6 @@ void PilotFrames(benchmark::State& state, PilotKind kind) {
         engine.reset();
         jobs::JobSystem::Reset();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 void BM_AutopilotBeforeFrame(benchmark::State& state) {

@@ -41,6 +41,7 @@
 #include "platform/settings/Settings.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -104,8 +105,6 @@ double ProcessCpuSeconds() {
 class Game {
   public:
     Game(const std::string& text, const GameOverrides& overrides, int workers) {
-        char tmpl[] = "/tmp/coil-scene-bench-XXXXXX";
-        if (char* d = mkdtemp(tmpl)) dir_ = d;
         engine_ = std::make_unique<Engine>();
         engine_->log = {};
         settings_ = std::make_unique<Settings>(dir_ / "settings.json");
@@ -131,8 +130,6 @@ class Game {
         data_.reset();
         engine_.reset();
         jobs::JobSystem::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     struct Cost {
@@ -158,7 +155,7 @@ class Game {
     int unevenFrames = 0;  // frames that ran other than one fixed step
 
   private:
-    std::filesystem::path dir_;
+    test::TempFolder dir_{"coil-scene-bench"};
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<GameData> data_;

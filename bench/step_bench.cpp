@@ -9,8 +9,8 @@
 
 namespace {
 
-using coil::support::Arena;
-using coil::support::SnakeWorld;
+using coil::test::Arena;
+using coil::test::SnakeWorld;
 
 void BM_FixedStep(benchmark::State& state) {
     const int snakes = static_cast<int>(state.range(0));

@@ -9,7 +9,9 @@ file(GLOB_RECURSE COIL_WINDOW_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp s
 if(NOT COIL_WINDOW_SOURCES)
   return()
 endif()
-add_library(coil_platform_sdl STATIC ${COIL_WINDOW_SOURCES})
+include(${PROJECT_SOURCE_DIR}/cmake/Shaders.cmake)
+coil_embed_shaders(COIL_SHADER_SOURCE ${PROJECT_SOURCE_DIR})
+add_library(coil_platform_sdl STATIC ${COIL_WINDOW_SOURCES} ${COIL_SHADER_SOURCE})
 # Its GPU state holds types of the file's own; a unity build (the sanitizer presets) would
 # count them as another file's.
 set_source_files_properties(src/platform/gl/Renderer.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -87,7 +87,7 @@ bool SettingsScreen::Box::Contains(Vec2 p) const {
 }
 
 SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
-                               std::function<void(const std::string&)> log, const SettingsValues& defaults)
+                               const std::function<void(const std::string&)>& log, const SettingsValues& defaults)
     : engine_(engine), settings_(settings), pause_(pause) {
     values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr, defaults);
     engine_.reducedMotion = values_.reducedMotion;

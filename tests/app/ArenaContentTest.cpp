@@ -29,6 +29,7 @@
 #include "platform/ui/Joystick.h"
 #include "snake/Snake.h"
 #include "snake/WallGlow.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -39,15 +40,12 @@ namespace fs = std::filesystem;
 class Arena {
   public:
     Arena() {
-        std::string pattern = (fs::temp_directory_path() / "coil-arena-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
         std::ofstream(folder_ / "settings.json") << R"({"version":1,"values":{"tutorialCompleted":1}})";
         Options o;
         o.seed = 3;
         o.workers = 1;
         o.dataFile = std::string(COIL_ASSET_DIR) + "/game.json";
-        session_ = std::make_unique<Session>(o, folder_);
+        session_ = std::make_unique<Session>(o, folder_.Path());
         engine().log = [](const std::string&) {};
         Autopilot pilot(engine());
         for (int i = 0; i < 5 && PlayerSnake() == nullptr; ++i) {
@@ -57,8 +55,6 @@ class Arena {
     }
     ~Arena() {
         session_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
     Engine& engine() { return session_->engine(); }
     void Frame(int n = 1) {
@@ -88,7 +84,7 @@ class Arena {
     }
 
   private:
-    fs::path folder_;
+    test::TempFolder folder_{"coil-arena-test"};
     std::unique_ptr<Session> session_;
 };
 

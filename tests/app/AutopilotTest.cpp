@@ -15,6 +15,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Joystick.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -24,24 +25,19 @@ namespace fs = std::filesystem;
 class PilotedGame {
   public:
     explicit PilotedGame(bool tutorialDone) {
-        std::string pattern = (fs::temp_directory_path() / "coil-pilot-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
         if (tutorialDone)
             std::ofstream(folder_ / "settings.json") << R"({"version":1,"values":{"tutorialCompleted":1}})";
         Options o;
         o.seed = 3;  // a world in which the autopilot outlives the tutorial
         o.workers = 1;
         o.dataFile = std::string(COIL_ASSET_DIR) + "/game.json";
-        session_ = std::make_unique<Session>(o, folder_);
+        session_ = std::make_unique<Session>(o, folder_.Path());
         engine().log = [](const std::string&) {};
         pilot = std::make_unique<Autopilot>(engine());
     }
     ~PilotedGame() {
         pilot.reset();
         session_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
     Engine& engine() { return session_->engine(); }
     Settings& settings() { return session_->settings(); }
@@ -63,7 +59,7 @@ class PilotedGame {
     std::unique_ptr<Autopilot> pilot;
 
   private:
-    fs::path folder_;
+    test::TempFolder folder_{"coil-pilot-test"};
     std::unique_ptr<Session> session_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "app/HostDriver.h"
 #include "app/Session.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -24,7 +24,7 @@ class HostDriverTest : public ::testing::Test {
     long FixedSteps() { return static_cast<long>(engine().time().fixedStepCount); }
     long Frames() { return static_cast<long>(engine().time().frameCount); }
 
-    testing::TestFolder folder;
+    test::TempFolder folder;
     Session session;
     HostDriver host;
 };

@@ -9,7 +9,7 @@
 #include "app/Options.h"
 #include "app/ReplayRun.h"
 #include "app/Session.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -25,7 +25,7 @@ Options Launch(const std::vector<std::string>& args) {
 
 // The world a launch opens: where every snake is after a second on the start screen.
 uint64_t WorldOf(const Options& o) {
-    testing::TestFolder folder;
+    test::TempFolder folder;
     Options small = o;
     small.snakes = 4;
     Session session(small, folder.Path());

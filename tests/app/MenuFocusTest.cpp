@@ -18,7 +18,7 @@
 #include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiRect.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "snake/Snake.h"
 
 namespace coil {
@@ -61,7 +61,7 @@ class MenuFocusTest : public ::testing::Test {
         return out;
     }
 
-    testing::TestFolder folder;
+    test::TempFolder folder;
     std::unique_ptr<Session> session;
     std::unique_ptr<HostDriver> host;
 };
@@ -175,7 +175,7 @@ TEST_F(MenuFocusTest, EndScreenOffersRetryThenWatch) {
 }
 
 TEST(MenuFocusTutorialTest, AKeyOrPadPressGoesOnFromATutorialStage) {
-    testing::TestFolder folder;
+    test::TempFolder folder;
     Session session(Options{}, folder.Path());  // a fresh folder opens on the tutorial
     HostDriver host(session);
     ScreenMetrics screen;

@@ -19,13 +19,13 @@
 #include "platform/host/WindowEvents.h"
 #include "platform/replay/Replay.h"
 #include "platform/services/Haptics.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::TestFolder;
+using coil::test::TempFolder;
 
 // A screen that draws nowhere.
 class TestHost final : public ModeHost {
@@ -76,7 +76,7 @@ class ModesTest : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(ModesTest, WatchPlaysTheRunJustEndedThenAFreshGameFollows) {
     const HostCase& c = GetParam();
-    TestFolder folder;
+    TempFolder folder;
     Options given;
     given.seed = 3;
     given.seedGiven = true;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ModesTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModesBench, RunsItsFramesAndEnds) {
-    TestFolder folder;
+    TempFolder folder;
     Options given;
     given.seed = 4;
     given.benchFrames = 40;
@@ -159,7 +159,7 @@ class Tape final : public StepRecorder {
 };
 
 TEST(StepSeam, FedFramesEndWhereTheRecordedOnesDid) {
-    TestFolder folder;
+    TempFolder folder;
     Options o;
     o.seed = 5;
     o.snakes = 4;

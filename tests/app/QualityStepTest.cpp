@@ -10,7 +10,7 @@
 #include "app/Session.h"
 #include "game/Autopilot.h"
 #include "platform/render/QualityStep.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -79,7 +79,7 @@ struct Drawn {
 };
 
 Drawn PlayDrawing(int level) {
-    testing::TestFolder folder;
+    test::TempFolder folder;
     Options o;
     o.seed = 1;
     o.workers = 1;

@@ -11,18 +11,18 @@
 #include "hud/DeathScreen.h"
 #include "flow/TapStart.h"
 #include "platform/settings/Settings.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "ui/UiFixture.h"
 
 namespace coil {
 namespace {
 
 using C = SettingsScreen::Control;
-using testing::ReadBytes;
-using testing::TestFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
-class SettingsScreenTest : public uitest::UiFixture {
+class SettingsScreenTest : public test::UiFixture {
   protected:
     SettingsScreenTest() : router(engine) {
         engine.time().fixedDeltaTime = 0.02f;
@@ -63,7 +63,7 @@ class SettingsScreenTest : public uitest::UiFixture {
         for (int i = 0; i < n; ++i) screen->Advance(0.02f);
     }
 
-    TestFolder folder;
+    TempFolder folder;
     PointerRouter router;
     PauseControl pause;
     GameObject* startObject = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/core/DetMath.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -28,15 +29,12 @@ namespace fs = std::filesystem;
 class SightGame {
   public:
     SightGame() {
-        std::string pattern = (fs::temp_directory_path() / "coil-sight-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
         std::ofstream(folder_ / "settings.json") << R"({"version":1,"values":{"tutorialCompleted":1}})";
         Options o;
         o.seed = 4;
         o.workers = 1;
         o.dataFile = std::string(COIL_ASSET_DIR) + "/game.json";
-        session_ = std::make_unique<Session>(o, folder_);
+        session_ = std::make_unique<Session>(o, folder_.Path());
         engine().log = [](const std::string&) {};
         host_ = std::make_unique<HostDriver>(*session_);
         constexpr float r = SightPlayer::kPhonePixelRatio;
@@ -50,8 +48,6 @@ class SightGame {
         host_.reset();
         pilot.reset();
         session_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
     Engine& engine() { return session_->engine(); }
     Snake* PlayerSnake() {
@@ -86,7 +82,7 @@ class SightGame {
     std::unique_ptr<Autopilot> pilot;
 
   private:
-    fs::path folder_;
+    test::TempFolder folder_{"coil-sight-test"};
     std::unique_ptr<Session> session_;
     std::unique_ptr<HostDriver> host_;
 };

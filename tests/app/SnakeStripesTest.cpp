@@ -9,7 +9,7 @@
 #include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
 #include "snake/SnakeStripes.h"
@@ -18,7 +18,7 @@ namespace coil {
 namespace {
 
 TEST(SnakeStripesTest, EveryTypeShowsItsOwnPatternOnEverySnake) {
-    testing::TestFolder folder;
+    test::TempFolder folder;
     Session session(Options{}, folder.Path());
     session.settings().SetInt("tutorialCompleted", 1);
     HostDriver host(session);

@@ -29,6 +29,7 @@
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
 #include "snake/Wall.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -39,16 +40,13 @@ namespace fs = std::filesystem;
 class PlayingScene {
   public:
     PlayingScene() {
-        std::string pattern = (fs::temp_directory_path() / "coil-soak-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
         std::ofstream(folder_ / "settings.json") << R"({"version":1,"values":{"tutorialCompleted":1}})";
         Options o;
         o.seed = 5;
         o.snakes = 4;
         o.workers = 1;
         o.dataFile = std::string(COIL_ASSET_DIR) + "/game.json";
-        session_ = std::make_unique<Session>(o, folder_);
+        session_ = std::make_unique<Session>(o, folder_.Path());
         engine().log = [](const std::string&) {};
         // Where bots are placed is not under test here: start them well inside the walls.
         for (Bot* b : LiveBots::Of(engine()).Bots) {
@@ -71,8 +69,6 @@ class PlayingScene {
         engine().afterFixedStep = nullptr;
         checker.reset();
         session_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     Engine& engine() { return session_->engine(); }
@@ -92,7 +88,7 @@ class PlayingScene {
     std::string stepProblem, frameProblem;
 
   private:
-    fs::path folder_;
+    test::TempFolder folder_{"coil-soak-test"};
     std::unique_ptr<Session> session_;
 };
 

@@ -16,7 +16,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 struct Sounding : SnakeWorld {
     Sounding() { engine.audio = &audio; }

@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "platform/log/Log.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::RunProgram;
-using coil::testing::TestFolder;
+using coil::test::RunProgram;
+using coil::test::TempFolder;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -65,7 +65,7 @@ TEST(AssetFolder, IsFoundFromTheExecutableWhereverItIs) {
         {"no files", "bare/coil", nullptr, 2},
     };
     for (const Case& c : cases) {
-        TestFolder folder;
+        TempFolder folder;
         const fs::path exe = folder.Path() / c.exe;
         fs::create_directories(exe.parent_path());
         fs::copy_file(built, exe);
@@ -87,7 +87,7 @@ TEST(AssetFolder, IsFoundFromTheExecutableWhereverItIs) {
 }
 
 TEST(LogFile, CopiesBothStreamsAfterItsHeaderAndMovesALargeOneAside) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "coil.log";
     std::ofstream(file) << std::string(LogFile::kMaxBytes + 1, 'x');
     {
@@ -107,7 +107,7 @@ TEST(LogFile, CopiesBothStreamsAfterItsHeaderAndMovesALargeOneAside) {
 }
 
 TEST(CrashReport, TheStackIsInTheLogAndTheSignalEndsTheGame) {
-    TestFolder folder;
+    TempFolder folder;
     const auto r = RunProgram({COIL_BINARY, "--headless", "--crash-at", "0.2", "--seconds", "5", "--data-dir",
                                folder.Path().string()},
                               60);
@@ -159,7 +159,7 @@ int StopRunWith(int signal, const fs::path& dataDir) {
 TEST(StopSignals, EndARunWithItsReplaySavedAndNoTempFileLeft) {
     for (const auto& [signal, code] :
          {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
-        TestFolder folder;
+        TempFolder folder;
         EXPECT_EQ(StopRunWith(signal, folder.Path()), code) << strsignal(signal);
         std::vector<std::string> replays, temps;
         for (const auto& e : fs::recursive_directory_iterator(folder.Path())) {

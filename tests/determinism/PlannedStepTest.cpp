@@ -13,7 +13,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 // Every part's position, snake by snake, as bytes: equal means equal to the bit.
 std::vector<unsigned char> Field(Engine& engine) {

@@ -24,6 +24,7 @@
 #include "services/AnalyticsStarter.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -56,9 +57,7 @@ Outcome Snapshot(Engine& engine, long long fixedSteps) {
 // done (it stops time), `seconds` of fixed steps.
 Outcome Play(int workers, uint64_t seed, float seconds, const GameOverrides& overrides = {},
              Outcome* atStart = nullptr) {
-    char tmpl[] = "/tmp/coil-determinism-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir == nullptr) throw std::runtime_error("no temporary folder");
+    const test::TempFolder dir("coil-determinism");
     // Process-wide state a previous game leaves behind.
     AnalyticsStarter::ResetForTests();
     jobs::JobSystem::SetWorkerCount(workers);
@@ -67,7 +66,7 @@ Outcome Play(int workers, uint64_t seed, float seconds, const GameOverrides& ove
     {
         Engine engine;
         engine.log = {};
-        Settings settings(std::filesystem::path(dir) / "settings.json");
+        Settings settings(dir / "settings.json");
         settings.SetInt("tutorialCompleted", 1);
         engine.settings = &settings;
         engine.random().Seed(seed);
@@ -86,7 +85,6 @@ Outcome Play(int workers, uint64_t seed, float seconds, const GameOverrides& ove
         data.reset();
     }
     jobs::JobSystem::Reset();
-    std::filesystem::remove_all(dir);
     return result;
 }
 

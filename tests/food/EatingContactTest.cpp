@@ -5,7 +5,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 TEST(EatingContact, HeadEatsOncePerContactThatBegins) {
     SnakeWorld w;

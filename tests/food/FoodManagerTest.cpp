@@ -8,7 +8,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 // A ground whose bounds are x in [-2, 8], y in [-1, 0], z in [-5, 1], and a food field on it
 // stocking "Pellet" (static) and "Crumb" (dynamic) items.
@@ -204,7 +204,7 @@ TEST_F(FoodFieldTest, DestroyedManagerEmptiesRegistriesAndGridButKeepsItems) {
 
 TEST(FoodField, RegistriesAgreeAfterEveryStepOfALongRun) {
     SnakeWorld w;
-    support::Arena arena(w, {.halfSize = 10.0f, .snakes = 8, .food = 60, .replenish = true, .seed = 3});
+    test::Arena arena(w, {.halfSize = 10.0f, .snakes = 8, .food = 60, .replenish = true, .seed = 3});
     std::string fault;
     size_t fewest = SIZE_MAX, most = 0;
     w.engine.afterFixedStep = [&] {

@@ -16,18 +16,18 @@
 #include "game/GameData.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Engine.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::ChildResult;
-using coil::testing::RunInChild;
-using coil::testing::RunProgram;
-using coil::testing::TestFolder;
-using coil::testing::WriteBytes;
+using coil::test::ChildResult;
+using coil::test::RunInChild;
+using coil::test::RunProgram;
+using coil::test::TempFolder;
+using coil::test::WriteBytes;
 
 constexpr int kTimeoutSeconds = 60;
 
@@ -188,7 +188,7 @@ TEST_P(HostileGameData, TheLoaderRefusesItWithAContentError) {
 
 TEST_P(HostileGameData, TheGameRefusesItWithExitCodeTwo) {
     const DataCase& c = GetParam();
-    TestFolder folder;
+    TempFolder folder;
     const fs::path data = folder.Path() / "game.json";
     WriteBytes(data, c.text());
     const ChildResult r = RunProgram({COIL_BINARY, "--headless", "--seconds", "1", "--data", data.string(),
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFlags, ::testing::ValuesIn(kFlagCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileFlags, TheStressSceneIsWithinTheBounds) {
-    TestFolder folder;
+    TempFolder folder;
     const ChildResult r = RunProgram({COIL_BINARY, "--headless", "--seconds", "0.1", "--snakes", "1000",
                                       "--food", "10000", "--data-dir", folder.Path().string()},
                                      kTimeoutSeconds);
@@ -281,7 +281,7 @@ const SettingsCase kSettingsCases[] = {
 class HostileSettings : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(HostileSettings, AreKeptAsideAndPlayGoesOn) {
-    TestFolder folder;
+    TempFolder folder;
     GetParam().plant(folder.Path());
     const ChildResult r = RunProgram(
         {COIL_BINARY, "--headless", "--tutorial", "--seconds", "120", "--data-dir", folder.Path().string()},
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileSettings, ::testing::ValuesIn(kSettingsCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileSettingsFolder, AFileSizeLimitMeansProgressCannotBeSaved) {
-    TestFolder folder;
+    TempFolder folder;
     const ChildResult r = RunProgram(
         {COIL_BINARY, "--headless", "--tutorial", "--seconds", "120", "--data-dir", folder.Path().string()},
         kTimeoutSeconds, [] {

@@ -11,7 +11,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 constexpr float kDt = 0.0625f;  // exact in binary, so elapsed times add up exactly
 
@@ -24,7 +24,7 @@ struct EndScreen {
         screen = g->AddComponent<DeathScreen>();
         screen->time = time;
         screen->fillTime = fillTime;
-        screen->text = hudtest::AddLabel(engine, g->transform(), "Goal", "Legend!");
+        screen->text = test::AddLabel(engine, g->transform(), "Goal", "Legend!");
         for (int t = 0; t < 3; ++t) {
             GameObject* tier = engine.CreateGameObject("Tier", &g->transform());
             for (int k = 0; k < 2; ++k) {

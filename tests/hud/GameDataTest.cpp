@@ -12,7 +12,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 const char* kHud = R"json([
   {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}], "children": [

@@ -27,7 +27,7 @@
 namespace coil {
 namespace {
 
-using hudtest::ShippedScene;
+using test::ShippedScene;
 
 std::string ForcedSnake(const ShippedScene& s) {
     const TapStart* t = s.engine.FindObjectOfType<TapStart>(true);

@@ -36,8 +36,9 @@
 #include "platform/ui/UiRect.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
-namespace coil::hudtest {
+namespace coil::test {
 
 // "Snake": ten segments of cost 10 (score 100), standing still; "Mover": the same snake moving
 // at 5 units/s and turning at 180 deg/s. The head carries a sphere renderer and the name label.
@@ -90,23 +91,6 @@ inline nlohmann::json TemplateSource() {
     return j;
 }
 
-// A fresh folder under the system temp folder, removed afterwards.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "coil-hud-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path path;
-};
-
 class HudWorld {
   public:
     HudWorld() : source_(TemplateSource()), loader_(engine, registry_) {
@@ -140,7 +124,7 @@ class HudWorld {
 
     // Settings kept in a fresh folder; `saves` counts the saves that reached the disk step.
     Settings& UseSettings() {
-        settings_ = std::make_unique<Settings>(folder_.path / "settings.json",
+        settings_ = std::make_unique<Settings>(folder_ / "settings.json",
                                                [this](const std::string& line) { logLines.push_back(line); });
         settings_->SetWriteHookForTests([this](Settings::SaveStep step) {
             if (step != Settings::SaveStep::Write) return 0;
@@ -212,7 +196,7 @@ class HudWorld {
     bool failSaves = false;
 
   private:
-    TempFolder folder_;
+    TempFolder folder_{"coil-hud"};
     std::unique_ptr<Settings> settings_;
     ComponentRegistry registry_;
     nlohmann::json source_;
@@ -236,4 +220,4 @@ inline Label* AddLabel(Engine& engine, Transform& parent, const std::string& nam
     return l;
 }
 
-}  // namespace coil::hudtest
+}  // namespace coil::test

@@ -10,7 +10,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 float QuatDistance(const Quat& a, const Quat& b) {
     // q and -q are the same rotation.

@@ -15,7 +15,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 struct Board {
     Board(HudWorld& world, int rows) {
@@ -27,15 +27,15 @@ struct Board {
         for (int i = 0; i < rows; ++i) {
             GameObject* row = e.CreateGameObject("Row", &panel->transform());
             LeaderBoardLine* line = row->AddComponent<LeaderBoardLine>();
-            line->nameField = hudtest::AddLabel(e, row->transform(), "Name", "editor");
-            line->scoreField = hudtest::AddLabel(e, row->transform(), "Score", "editor");
+            line->nameField = test::AddLabel(e, row->transform(), "Name", "editor");
+            line->scoreField = test::AddLabel(e, row->transform(), "Score", "editor");
         }
         rankRow = panel->AddComponent<PlayerRankRow>();
         GameObject* extra = e.CreateGameObject("Rank Row", &panel->transform());
         rankRow->board = board;
         rankRow->row = extra;
-        rankRow->nameField = hudtest::AddLabel(e, extra->transform(), "Rank Name");
-        rankRow->scoreField = hudtest::AddLabel(e, extra->transform(), "Rank Score");
+        rankRow->nameField = test::AddLabel(e, extra->transform(), "Rank Name");
+        rankRow->scoreField = test::AddLabel(e, extra->transform(), "Rank Score");
     }
     LeaderBoard* board = nullptr;
     PlayerRankRow* rankRow = nullptr;

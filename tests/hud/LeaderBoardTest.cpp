@@ -11,7 +11,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
@@ -36,8 +36,8 @@ LeaderBoard* MakeBoard(Engine& engine, int rows) {
     for (int i = 0; i <= rows; ++i) {
         GameObject* row = engine.CreateGameObject("Row", &panel->transform());
         LeaderBoardLine* line = row->AddComponent<LeaderBoardLine>();
-        line->nameField = hudtest::AddLabel(engine, row->transform(), "Name", "editor");
-        line->scoreField = hudtest::AddLabel(engine, row->transform(), "Score", "editor");
+        line->nameField = test::AddLabel(engine, row->transform(), "Name", "editor");
+        line->scoreField = test::AddLabel(engine, row->transform(), "Score", "editor");
         line->nameField->color = line->scoreField->color = Color{0.5f, 0.5f, 0.5f, 1};
         if (i == rows) row->SetActive(false);
     }

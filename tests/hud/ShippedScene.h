@@ -19,15 +19,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PointerRouter.h"
 
-namespace coil::hudtest {
+namespace coil::test {
 
 class ShippedScene {
   public:
     // `settingsJson` is the "values" object of the settings file; {} for a first run.
     explicit ShippedScene(const std::string& settingsJson = "{}", int bots = 6) {
-        std::ofstream(folder_.path / "settings.json")
+        std::ofstream(folder_ / "settings.json")
             << R"({"version": 1, "values": )" << settingsJson << "}";
-        settings_ = std::make_unique<Settings>(folder_.path / "settings.json", [](const std::string&) {});
+        settings_ = std::make_unique<Settings>(folder_ / "settings.json", [](const std::string&) {});
         engine.settings = settings_.get();
         engine.log = [](const std::string&) {};
         engine.screenSize = {720, 1280};
@@ -88,9 +88,9 @@ class ShippedScene {
     PointerRouter router{engine};
 
   private:
-    TempFolder folder_;
+    TempFolder folder_{"coil-hud"};
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<GameData> data_;
 };
 
-}  // namespace coil::hudtest
+}  // namespace coil::test

@@ -13,7 +13,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 Label& NameLabel(Snake* s) {
     return *s->nameField;

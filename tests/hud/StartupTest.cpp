@@ -9,7 +9,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 class StartupTest : public ::testing::Test {
   protected:

@@ -14,8 +14,8 @@
 namespace coil {
 namespace {
 
-using hudtest::AddRect;
-using hudtest::HudWorld;
+using test::AddRect;
+using test::HudWorld;
 
 // With this width both edges of the central band, 2W/10 and 8W/10, are screen x values the
 // camera's projection can produce exactly.

@@ -23,6 +23,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/TextMetrics.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -147,7 +148,7 @@ TEST(ContrastTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
         {"844x390@3", {2532, 1170}, 3.0f, true},
         {"1280x720", {1280, 720}, 1.0f, false},
     };
-    const auto dir = std::filesystem::temp_directory_path() / ("coil-contrast-" + std::to_string(::getpid()));
+    const test::TempFolder dir("coil-contrast");
     std::vector<std::string> problems;
     int texts = 0;
     for (const ContrastScreen& s : screens)
@@ -192,7 +193,6 @@ TEST(ContrastTest, EveryHudTextStandsOutFromWhatIsBehindIt) {
             g.Run(3.0f);
             look(g, "end screen");
         }
-    std::filesystem::remove_all(dir);
     EXPECT_GT(texts, 0);
     std::string all;
     for (const std::string& p : problems) all += p + "\n";

@@ -29,6 +29,7 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -316,8 +317,10 @@ float ArrowFromBoard(Engine& engine) {
     return arrow->transform().position().x - board->transform().position().x;
 }
 
+// One folder for the whole table, each run in a leaf of its own.
 std::filesystem::path TempDir(const std::string& leaf) {
-    return std::filesystem::temp_directory_path() / ("coil-layout-" + std::to_string(::getpid())) / leaf;
+    static const test::TempFolder folder("coil-layout");
+    return folder / leaf;
 }
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -409,7 +412,6 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
             EXPECT_NEAR(ArrowFromBoard(run.engine()), -arrowFromBoard, 1.0f);
         }
     }
-    std::filesystem::remove_all(TempDir(""));
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Join(problems);
 }
 

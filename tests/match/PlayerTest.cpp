@@ -10,7 +10,7 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 // A scene ready for a run: camera, joystick, the length label and the hidden end screen.
 struct RunScene {
@@ -19,7 +19,7 @@ struct RunScene {
         stick = world.AddJoystick();
         GameObject* hud = world.engine.CreateGameObject("HUD");
         hud->AddComponent<Canvas>();
-        lengthLabel = hudtest::AddLabel(world.engine, hud->transform(), "Length");
+        lengthLabel = test::AddLabel(world.engine, hud->transform(), "Length");
         GameObject* screenObj = world.engine.CreateGameObject("Death Screen", &hud->transform());
         screen = screenObj->AddComponent<DeathScreen>();
         screenObj->SetActive(false);

@@ -14,14 +14,14 @@
 namespace coil {
 namespace {
 
-using hudtest::HudWorld;
+using test::HudWorld;
 
 // The game screen before the run: a length label and the start control.
 struct StartScreen {
     StartScreen() {
         GameObject* canvas = world.engine.CreateGameObject("HUD");
         canvas->AddComponent<Canvas>();
-        lengthLabel = hudtest::AddLabel(world.engine, canvas->transform(), "Length");
+        lengthLabel = test::AddLabel(world.engine, canvas->transform(), "Length");
         GameObject* g = world.engine.CreateGameObject("Tap To Start", &canvas->transform());
         tap = g->AddComponent<TapStart>();
         tap->playerTemplate = &world.Tpl("Player");

@@ -17,15 +17,15 @@
 #include "app/ReplayRun.h"
 #include "platform/replay/Replay.h"
 #include "platform/replay/ReplayFolder.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::ReadBytes;
-using coil::testing::TestFolder;
-using coil::testing::WriteBytes;
+using coil::test::ReadBytes;
+using coil::test::TempFolder;
+using coil::test::WriteBytes;
 using ::testing::HasSubstr;
 
 std::string RunWith(uint64_t seed, int32_t best) {
@@ -53,7 +53,7 @@ TEST(ReplayFolder, NumbersOfAnyWidthSortAndRise) {
     EXPECT_EQ(ReplayFolder::RunName("7"), "run-000007.coilrun");
 
     // A planted huge number: later runs go past it, each to a name of its own.
-    TestFolder dir;
+    TempFolder dir;
     fs::create_directories(dir.Path() / "replays");
     WriteBytes(dir.Path() / "replays" / "run-999999999.coilrun", "planted");
     std::string error;
@@ -91,7 +91,7 @@ TEST(ReplayFolder, ALinkOrAFileOrAReadOnlyFolderIsRefusedAndLeftAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "read-only" && ::geteuid() == 0) continue;  // root writes anyway
-        TestFolder data, elsewhere;
+        TempFolder data, elsewhere;
         for (int i = 1; i <= 25; ++i)
             WriteBytes(elsewhere.Path() / ("run-" + std::to_string(i) + ".coilrun"), "x");
         c.make(data.Path(), elsewhere.Path());
@@ -108,7 +108,7 @@ TEST(ReplayFolder, ALinkOrAFileOrAReadOnlyFolderIsRefusedAndLeftAlone) {
 }
 
 TEST(ReplayFolder, ADeadWritersTempIsSweptAndALiveOnesIsKept) {
-    TestFolder dir;
+    TempFolder dir;
     fs::create_directories(dir.Path() / "replays");
     const pid_t dead = ::fork();
     if (dead == 0) ::_exit(0);
@@ -126,7 +126,7 @@ TEST(ReplayFolder, ADeadWritersTempIsSweptAndALiveOnesIsKept) {
 // Eight instances saving at once: every path one was given holds its own run, and the best
 // run is the best of all.
 TEST(ReplayFolder, EightProcessesSavingAtOnceEachKeepTheirOwnRun) {
-    TestFolder dir;
+    TempFolder dir;
     constexpr int kWriters = 8, kRounds = 5;
     std::vector<pid_t> pids;
     for (int w = 0; w < kWriters; ++w) {

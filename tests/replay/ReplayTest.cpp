@@ -24,7 +24,7 @@
 #include "platform/replay/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "snake/Snake.h"
 #include "support/ChildProcess.h"
 
@@ -32,9 +32,9 @@ namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::ChildResult;
-using coil::testing::RunInChild;
-using coil::testing::TestFolder;
+using coil::test::ChildResult;
+using coil::test::RunInChild;
+using coil::test::TempFolder;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -120,7 +120,7 @@ TEST(ReplayEncoding, SnappedAxesStayOnTheDiscAndKeepRest) {
 }
 
 TEST(ReplayStorage, KeepsTheLastRunsAndTheBest) {
-    TestFolder dir;
+    TempFolder dir;
     const auto runWith = [](int32_t best) {
         ReplayRecorder r(ReplayStart{.screen = {100, 100}});
         r.Record(Axes(0, 0));
@@ -146,7 +146,7 @@ TEST(ReplayStorage, KeepsTheLastRunsAndTheBest) {
 class ReplayPlayback : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        folder_ = new TestFolder;
+        folder_ = new TempFolder;
         const ChildResult r = RunCoil({"--headless", "--seconds", "12", "--seed", "5", "--snakes", "6",
                                        "--data-dir", folder_->Path().string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -157,11 +157,11 @@ class ReplayPlayback : public ::testing::Test {
     }
     static void TearDownTestSuite() { delete folder_; }
 
-    static TestFolder* folder_;
+    static TempFolder* folder_;
     static std::string recorded_;
     static std::string checksum_;
 };
-TestFolder* ReplayPlayback::folder_ = nullptr;
+TempFolder* ReplayPlayback::folder_ = nullptr;
 std::string ReplayPlayback::recorded_;
 std::string ReplayPlayback::checksum_;
 
@@ -291,7 +291,7 @@ TEST_F(ReplayPlayback, ALinkThePlayerTypedIsFollowed) {
 
 // Without --data-dir a headless run neither reads nor writes the player's folder.
 TEST_F(ReplayPlayback, AHeadlessRunWithoutADataFolderLeavesThePlayersAlone) {
-    TestFolder home;
+    TempFolder home;
     const fs::path mine = home.Path() / "coil";
     fs::create_directories(mine / "replays");
     WriteAll(mine / "settings.json", "{\"version\": 1, \"values\": {\"reachedScore\": 132}}\n");
@@ -323,7 +323,7 @@ TEST_F(ReplayPlayback, AHeadlessRunWithoutADataFolderLeavesThePlayersAlone) {
 TEST(ReplayStreaming, AKilledRunIsWatchableToItsLastChunk) {
     for (const int ms : {30, 200, 700}) {
         SCOPED_TRACE(std::to_string(ms) + " ms");
-        TestFolder dir;
+        TempFolder dir;
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -398,7 +398,7 @@ namespace coil {
 namespace {
 
 TEST(WatchButton, OnTheEndScreenAsksTheHostAndLeavesTheRunAlone) {
-    TestFolder dir;
+    TempFolder dir;
     Settings(dir.Path() / "settings.json").SetInt("tutorialCompleted", 1);
     Options o;
     o.snakes = 3;

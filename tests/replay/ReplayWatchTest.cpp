@@ -14,14 +14,14 @@
 #include "game/Autopilot.h"
 #include "flow/Player.h"
 #include "platform/core/Engine.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "snake/Snake.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::TestFolder;
+using coil::test::TempFolder;
 
 constexpr int kIdleFrames = 90;  // on the start screen before the tap
 constexpr int kRunFrames = 1500;
@@ -44,7 +44,7 @@ void AsTheRecordHasIt(Engine& engine) {
 class ReplayWatchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        folder_ = new TestFolder;
+        folder_ = new TempFolder;
         Options o;
         o.seed = 11;
         o.snakes = 4;
@@ -92,7 +92,7 @@ class ReplayWatchTest : public ::testing::Test {
         return ev;
     }
 
-    static TestFolder* folder_;
+    static TempFolder* folder_;
     static fs::path file_;
     static long long firstStart_, lastStart_;
     ReplaySetup setup_;
@@ -101,7 +101,7 @@ class ReplayWatchTest : public ::testing::Test {
     // A landscape window for a portrait record: the picture is scaled and centred.
     PictureFit fit_ = PictureFit::Of({1600, 900}, {720, 1280});
 };
-TestFolder* ReplayWatchTest::folder_ = nullptr;
+TempFolder* ReplayWatchTest::folder_ = nullptr;
 fs::path ReplayWatchTest::file_;
 long long ReplayWatchTest::firstStart_ = -1;
 long long ReplayWatchTest::lastStart_ = -1;

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/settings/Settings.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -45,7 +45,7 @@ int KillRounds() {
 }
 
 TEST(SettingsCrash, KilledWriterLeavesALoadableFileWithAValueItWrote) {
-    coil::testing::TestFolder folder;
+    coil::test::TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     void* shared =
         ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -16,17 +16,17 @@
 #include <thread>
 
 #include "platform/settings/Settings.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::ReadBytes;
-using coil::testing::RunInChild;
-using coil::testing::TestFolder;
-using coil::testing::WriteBytes;
+using coil::test::ReadBytes;
+using coil::test::RunInChild;
+using coil::test::TempFolder;
+using coil::test::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -46,7 +46,7 @@ int StoredScore(const fs::path& file) {
 }
 
 TEST(SettingsSharedFolder, TwoInstancesMergeInsteadOfReplacing) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     Settings first = Open(file);
     Settings second = Open(file);
@@ -66,7 +66,7 @@ TEST(SettingsSharedFolder, TwoInstancesMergeInsteadOfReplacing) {
 // Processes racing to save rising records: the file's record only ever rises, and ends as the
 // highest any of them saved.
 TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     constexpr int kWriters = 3;
     constexpr int kSaves = 150;
@@ -122,7 +122,7 @@ TEST(SettingsSharedFolder, RacingProcessesNeverLowerTheRecord) {
 }
 
 TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     // Another process holds the lock for 300 ms. A process, not a thread: a fork while another
     // thread runs may copy a lock that thread holds (the sanitizer's allocator's) into the child.
@@ -182,7 +182,7 @@ TEST(SettingsSharedFolder, AHeldLockDelaysASaveOffTheStepAndNeverDropsIt) {
 }
 
 TEST(SettingsSharedFolder, ALinkPlantedAtTheTempNameIsNeverWrittenThrough) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     const fs::path victim = folder.Path() / "victim";
     WriteBytes(victim, "precious");
@@ -204,7 +204,7 @@ TEST(SettingsSharedFolder, ALinkPlantedAtTheTempNameIsNeverWrittenThrough) {
 }
 
 TEST(SettingsSharedFolder, AFileDamagedWhilePlayingIsKeptAsideNotOverwritten) {
-    TestFolder folder;
+    TempFolder folder;
     const fs::path file = folder.Path() / "settings.json";
     std::vector<std::string> logs;
     Settings settings = Open(file, &logs);

@@ -10,15 +10,15 @@
 #include <optional>
 
 #include "platform/settings/Settings.h"
-#include "settings/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
 
 namespace fs = std::filesystem;
-using coil::testing::ReadBytes;
-using coil::testing::TestFolder;
-using coil::testing::WriteBytes;
+using coil::test::ReadBytes;
+using coil::test::TempFolder;
+using coil::test::WriteBytes;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -44,7 +44,7 @@ class SettingsFile : public ::testing::Test {
         return false;
     }
 
-    TestFolder folder;
+    TempFolder folder;
     fs::path file = folder.Path() / "settings.json";
     std::vector<std::string> logs;
 };

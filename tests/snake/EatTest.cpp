@@ -7,7 +7,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 TEST(SnakeEat, PulseRunsDownTheHeadAndFourSegmentsOnly) {
     SnakeWorld w;

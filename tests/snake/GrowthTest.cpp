@@ -8,7 +8,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 struct GrowthCase {
     const char* name;

@@ -5,7 +5,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 // The grid has 90 cells along each axis, from -45: cell x 44 is [-1, 0), 45 is [0, 1), 46 is [1, 2).
 // The victim's head stands still at (0.25, 0, 0.5), radius 0.5; stray parts belong to a far

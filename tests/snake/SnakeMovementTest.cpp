@@ -11,7 +11,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 // Yaw of the head in (-180, 180].
 float Yaw(const Snake& s) {
@@ -160,7 +160,7 @@ TEST(SnakeMovement, FollowerOnItsLeaderKeepsItsRotation) {
 
 TEST(SnakeMovement, GridInvariantHoldsAfterEveryStepOfAMultiSnakeRun) {
     SnakeWorld w;
-    support::Arena arena(w, {.halfSize = 12.0f, .snakes = 10, .food = 60, .replenish = true, .seed = 11});
+    test::Arena arena(w, {.halfSize = 12.0f, .snakes = 10, .food = 60, .replenish = true, .seed = 11});
     std::string fault;
     long long checked = 0;
     w.engine.afterFixedStep = [&] {

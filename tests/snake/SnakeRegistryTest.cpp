@@ -6,7 +6,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 TEST(SnakeRegistry, KeepsRegistrationOrderAndIgnoresUnknownSnakes) {
     SnakeWorld w;

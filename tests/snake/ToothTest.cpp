@@ -5,7 +5,7 @@
 namespace coil {
 namespace {
 
-using support::SnakeWorld;
+using test::SnakeWorld;
 
 // Signed degrees in (-180, 180].
 float Signed(float deg) {

@@ -7,7 +7,7 @@
 #include "match/Match.h"
 #include "platform/core/Random.h"
 
-namespace coil::support {
+namespace coil::test {
 
 struct ArenaConfig {
     float halfSize = 15.0f;  // the ground spans [-halfSize, halfSize] in x and z
@@ -108,4 +108,4 @@ class Arena {
     Random random_;  // the arena's own, so the food field's draws stay as the game makes them
 };
 
-}  // namespace coil::support
+}  // namespace coil::test

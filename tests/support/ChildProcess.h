@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace coil::testing {
+namespace coil::test {
 
 struct ChildResult {
     bool timedOut = false;
@@ -84,4 +84,4 @@ inline ChildResult RunProgram(const std::vector<std::string>& args, int timeoutS
         timeoutSeconds);
 }
 
-}  // namespace coil::testing
+}  // namespace coil::test

@@ -28,7 +28,7 @@
 #include "snake/Tooth.h"
 #include "snake/Wall.h"
 
-namespace coil::support {
+namespace coil::test {
 
 // Segment spacing of the templates: parts stand 0.45 apart along the snake's -z.
 inline constexpr float kSpacing = 0.45f;
@@ -263,4 +263,4 @@ class SnakeWorld {
     ContentLoader loader_;
 };
 
-}  // namespace coil::support
+}  // namespace coil::test

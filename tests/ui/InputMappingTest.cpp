@@ -9,7 +9,7 @@
 namespace coil {
 namespace {
 
-using uitest::UiFixture;
+using test::UiFixture;
 
 class InputMappingTest : public UiFixture {
   protected:

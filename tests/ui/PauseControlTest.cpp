@@ -7,7 +7,7 @@
 namespace coil {
 namespace {
 
-using uitest::UiFixture;
+using test::UiFixture;
 
 class PauseControlTest : public UiFixture {
   public:  // the case table below drives the fixture from plain functions

@@ -12,7 +12,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 
-namespace coil::uitest {
+namespace coil::test {
 
 struct Counter : ComponentT<Counter> {
     static constexpr const char* kTypeName = "Counter";
@@ -74,4 +74,4 @@ class UiFixture : public ::testing::Test {
     Counter* counter = nullptr;
 };
 
-}  // namespace coil::uitest
+}  // namespace coil::test

@@ -104,7 +104,7 @@ TEST(UiLayoutTest, NonsenseFromThePageGivesAUsableLayout) {
     }
 }
 
-class CanvasLayoutTest : public uitest::UiFixture {
+class CanvasLayoutTest : public test::UiFixture {
   protected:
     GameObject* Element(const char* name, Transform* parent, Vec2 position, Vec2 size, Vec2 anchor) {
         GameObject* g = engine.CreateGameObject(name, parent);

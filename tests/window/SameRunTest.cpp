@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace coil {
 namespace {
 
@@ -31,16 +33,15 @@ std::string Checksum(const std::string& arguments, const fs::path& dataDir) {
 }
 
 TEST(SameRun, HeadlessAndWindowEndOnTheSameChecksum) {
-    const fs::path dir = fs::temp_directory_path() / ("coil-same-run-" + std::to_string(::getpid()));
+    const test::TempFolder dir("coil-same-run");
     for (const char* seed : {"1", "4"}) {
         SCOPED_TRACE(std::string("seed ") + seed);
         // 400 steps: through the tutorial's first stages, with their stops of time, into play.
-        const std::string headless = Checksum(std::string("--headless --seconds 8 --seed ") + seed, dir);
-        const std::string window = Checksum(std::string("--bench-frames 400 --seed ") + seed, dir);
+        const std::string headless = Checksum(std::string("--headless --seconds 8 --seed ") + seed, dir.Path());
+        const std::string window = Checksum(std::string("--bench-frames 400 --seed ") + seed, dir.Path());
         EXPECT_EQ(headless.size(), 16u) << headless;
         EXPECT_EQ(headless, window);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sdl/Window.h"
+#include "support/TempFolder.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -63,13 +64,11 @@ class ScreenshotSmokeTest : public ::testing::Test {
         std::string why;
         if (!SdlWindow::DisplayAvailable(why)) GTEST_SKIP() << why;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("coil-shot-" + std::string(info->name()) + "-" +
-                                            std::to_string(static_cast<long>(::getpid())));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        folder_ = std::make_unique<test::TempFolder>("coil-shot-" + std::string(info->name()));
+        dir_ = folder_->Path();
     }
     void TearDown() override {
-        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+        if (folder_ && HasFailure()) folder_->Keep();
     }
 
     void WriteSettings(const std::string& values) {
@@ -104,6 +103,7 @@ class ScreenshotSmokeTest : public ::testing::Test {
         return p;
     }
 
+    std::unique_ptr<test::TempFolder> folder_;
     fs::path dir_;
     std::string stderr_;
 };

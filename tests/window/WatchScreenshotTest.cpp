@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/Window.h"
+#include "support/TempFolder.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -36,9 +37,8 @@ bool StripYellow(const unsigned char* c) {
 TEST(WatchScreenshot, TheReplayStripShowsScaledIntoPortraitAndLandscape) {
     std::string why;
     if (!SdlWindow::DisplayAvailable(why)) GTEST_SKIP() << why;
-    const fs::path dir =
-        fs::temp_directory_path() / ("coil-watch-" + std::to_string(static_cast<long>(::getpid())));
-    fs::remove_all(dir);
+    const test::TempFolder folder("coil-watch");
+    const fs::path dir = folder.Path();
     ASSERT_EQ(RunCoil("--headless --seconds 4 --seed 3 --snakes 6 --size 720x1280 --data-dir \"" +
                       dir.string() + "\""),
               0);
@@ -82,7 +82,6 @@ TEST(WatchScreenshot, TheReplayStripShowsScaledIntoPortraitAndLandscape) {
         EXPECT_GE(inStrip - chosenSide, 20) << "the progress bar has begun";
         EXPECT_LT(above, inStrip) << "the strip's yellow belongs to the strip";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,228 +14,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl/FontData.h"
+#include "platform/gl/Shaders.h"
 
 namespace coil {
 
 namespace {
-
-// Shared by the lit passes. All vectors in GL view space.
-const char* const kLighting = R"(
-uniform vec3 uLightDir;
-uniform vec3 uUpDir;
-vec3 Shade(vec3 base, vec3 n, vec3 v, float specular) {
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    float sky = dot(n, uUpDir) * 0.5 + 0.5;
-    vec3 ambient = base * mix(0.32, 0.58, sky);
-    float shine = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 48.0) * specular;
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.35;
-    return ambient + base * diffuse * 0.62 + vec3(shine) + rim * mix(base, vec3(1.0), 0.5);
-}
-)";
-
-const char* const kSphereVertex = R"(
-layout(location = 0) in vec4 aCenterRadius;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uView;
-uniform mat4 uProj;
-flat out vec4 vSphere;  // view-space centre, radius
-flat out vec4 vColor;
-void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
-    vec3 c = (uView * vec4(aCenterRadius.xyz, 1.0)).xyz;
-    float r = aCenterRadius.w;
-    float d2 = dot(c, c);
-    vSphere = vec4(c, r);
-    vColor = aColor;
-    if (d2 <= r * r * 1.0001 || r <= 0.0) {
-        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // eye inside the sphere: nothing sensible to show
-        return;
-    }
-    // A quad through the centre, facing the eye, that just holds the sphere's silhouette cone.
-    float d = sqrt(d2);
-    vec3 axis = c / d;
-    vec3 helper = abs(axis.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    vec3 right = normalize(cross(helper, axis));
-    vec3 up = cross(axis, right);
-    float extent = r * d / sqrt(d2 - r * r);
-    gl_Position = uProj * vec4(c + (right * corner.x + up * corner.y) * extent, 1.0);
-}
-)";
-
-// The eye ray comes from the pixel position, which keeps the interpolated inputs to two flat
-// vectors: on software GL triangle set-up cost grows with every varying.
-const char* const kSphereFragment = R"(
-flat in vec4 vSphere;
-flat in vec4 vColor;
-uniform vec4 uPixelToRay;  // view-space ray (xy) at z = -1 from gl_FragCoord.xy
-uniform vec2 uDepthTerms;  // clip z = x * view z + y, clip w = -view z
-uniform float uSoftEdge;   // 1 with multisampling: the edge goes to alpha-to-coverage
-uniform float uGlow;       // 1: an unlit halo that fades out toward its rim
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
-    vec3 centre = vSphere.xyz;
-    float radius = vSphere.w;
-    float along = dot(dir, centre);
-    float miss2 = dot(centre, centre) - along * along;
-    float r2 = radius * radius;
-    float miss = sqrt(max(miss2, 0.0));
-    float coverage = clamp((radius - miss) / max(fwidth(miss), 1e-6) + 0.5, 0.0, 1.0);
-    if (uSoftEdge > 0.5 ? coverage <= 0.0 : miss2 > r2) discard;
-    float t = along - sqrt(max(r2 - miss2, 0.0));
-    vec3 hit = dir * t;
-    vec3 n = (hit - centre) / radius;
-    float clipZ = uDepthTerms.x * hit.z + uDepthTerms.y;
-    gl_FragDepth = clamp(0.5 * clipZ / -hit.z + 0.5, 0.0, 1.0);
-    if (uGlow > 0.5) {
-        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.6, 1.0, miss / radius)));
-        return;
-    }
-    vec3 rgb = Shade(vColor.rgb, n, -dir, 0.45);
-    fragColor = vec4(rgb, vColor.a * (uSoftEdge > 0.5 ? coverage : 1.0));
-}
-)";
-
-// Box faces come already placed in world space and culled on the CPU (see DrawBoxes).
-const char* const kBoxVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGrid;
-uniform mat4 uView;
-uniform mat4 uProj;
-flat out vec3 vNormal;
-flat out vec4 vColor;
-flat out float vGrid;
-out vec2 vGround;  // world x, z: where the grid lines fall
-void main() {
-    vNormal = mat3(uView) * aNormal;
-    vColor = aColor;
-    vGrid = aGrid;
-    vGround = aPos.xz;
-    gl_Position = uProj * (uView * vec4(aPos, 1.0));
-}
-)";
-
-// Grid lines a fixed world width wide, anti-aliased over one pixel, fading out where the
-// cells shrink to a few pixels so distant lines do not shimmer.
-const char* const kBoxFragment = R"(
-flat in vec3 vNormal;
-flat in vec4 vColor;
-flat in float vGrid;
-in vec2 vGround;
-uniform vec4 uPixelToRay;
-out vec4 fragColor;
-void main() {
-    vec3 v = -normalize(vec3(gl_FragCoord.xy * uPixelToRay.xy + uPixelToRay.zw, -1.0));
-    vec3 base = vColor.rgb;
-    if (vGrid > 0.0) {
-        vec2 cell = vGround / vGrid;
-        vec2 toLine = abs(fract(cell - 0.5) - 0.5) * vGrid;  // world distance to the nearest line
-        vec2 pixel = max(fwidth(vGround), vec2(1e-5));
-        vec2 cover = clamp((0.03 - toLine) / pixel + 0.5, 0.0, 1.0);
-        float fade = clamp(1.5 - max(pixel.x, pixel.y) / vGrid * 12.0, 0.0, 1.0);
-        base = mix(base, base * 1.3 + vec3(0.015), max(cover.x, cover.y) * fade);
-    }
-    fragColor = vec4(Shade(base, normalize(vNormal), v, 0.12), vColor.a);
-}
-)";
-
-// Distance-field coverage with a one-pixel ramp, whatever the text's scale.
-const char* const kGlyphCoverage = R"(
-uniform sampler2D uAtlas;
-float Coverage(float field, float threshold) {
-    float ramp = max(fwidth(field), 1e-3);
-    return clamp((field - threshold) / ramp + 0.5, 0.0, 1.0);
-}
-)";
-
-const char* const kWorldTextVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* const kWorldTextFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    float field = texture(uAtlas, vUv).r;
-    // A thin dark outline keeps labels readable over any ground colour.
-    float fill = Coverage(field, 0.5);
-    float outline = Coverage(field, 0.36) * 0.6;
-    float alpha = fill + outline * (1.0 - fill);
-    if (alpha <= 0.0) discard;
-    fragColor = vec4(vColor.rgb * (fill / alpha), alpha * vColor.a);
-}
-)";
-
-const char* const kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec2 aHalfSize;
-layout(location = 3) in vec2 aParams;
-layout(location = 4) in vec4 aColor;
-uniform vec2 uViewport;
-out vec2 vLocal;
-flat out vec2 vHalfSize;
-flat out vec2 vParams;
-out vec4 vColor;
-void main() {
-    vLocal = aLocal;
-    vHalfSize = aHalfSize;
-    vParams = aParams;
-    vColor = aColor;
-    gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// vParams.y picks the item: 0 distance-field glyph (vLocal is the atlas uv), 1 rounded rect
-// (vLocal is the pixel offset from the rect's centre, vParams.x the corner radius), 2 ring
-// (vParams.x its thickness), 3 triangle with its tip at the top centre, 4 glyph of the pixel
-// font (vLocal is its atlas uv, one texel per pixel).
-const char* const kUiFragment = R"(
-uniform sampler2D uPixels;
-in vec2 vLocal;
-flat in vec2 vHalfSize;
-flat in vec2 vParams;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    float alpha;
-    if (vParams.y < 0.5) {
-        alpha = Coverage(texture(uAtlas, vLocal).r, 0.5);
-    } else if (vParams.y > 3.5) {
-        alpha = texture(uPixels, vLocal).r;
-    } else if (vParams.y < 1.5) {
-        vec2 q = abs(vLocal) - vHalfSize + vParams.x;
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.x;
-        alpha = clamp(0.5 - dist, 0.0, 1.0);
-    } else if (vParams.y < 2.5) {
-        float r = min(vHalfSize.x, vHalfSize.y);
-        float dist = abs(length(vLocal) - r + 0.5 * vParams.x) - 0.5 * vParams.x;
-        alpha = clamp(0.5 - dist, 0.0, 1.0);
-    } else {
-        // Signed distance to the slanted sides and the base, in pixels.
-        vec2 h = vHalfSize;
-        vec2 n = normalize(vec2(2.0 * h.y, h.x));
-        float side = dot(vec2(abs(vLocal.x), vLocal.y - h.y), n);
-        float dist = max(side, -h.y - vLocal.y);
-        alpha = clamp(0.5 - dist, 0.0, 1.0);
-    }
-    if (alpha <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * alpha);
-}
-)";
 
 struct SphereVertex {
     glm::vec4 centerRadius;
@@ -471,12 +254,15 @@ bool GlRenderer::Init(bool gles, std::string& error) {
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
     const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    g.sphereProgram =
-        LinkProgram(header, kSphereVertex, std::string(kLighting) + kSphereFragment, "sphere", error);
-    g.boxProgram = LinkProgram(header, kBoxVertex, std::string(kLighting) + kBoxFragment, "box", error);
-    g.worldTextProgram = LinkProgram(header, kWorldTextVertex,
-                                     std::string(kGlyphCoverage) + kWorldTextFragment, "world text", error);
-    g.uiProgram = LinkProgram(header, kUiVertex, std::string(kGlyphCoverage) + kUiFragment, "ui", error);
+    {
+        using namespace shaders;
+        g.sphereProgram =
+            LinkProgram(header, kSphereVertex, std::string(kLighting) + kSphereFragment, "sphere", error);
+        g.boxProgram = LinkProgram(header, kBoxVertex, std::string(kLighting) + kBoxFragment, "box", error);
+        g.worldTextProgram = LinkProgram(
+            header, kWorldTextVertex, std::string(kGlyphCoverage) + kWorldTextFragment, "world text", error);
+        g.uiProgram = LinkProgram(header, kUiVertex, std::string(kGlyphCoverage) + kUiFragment, "ui", error);
+    }
     if (g.sphereProgram == 0 || g.boxProgram == 0 || g.worldTextProgram == 0 || g.uiProgram == 0)
         return false;
 

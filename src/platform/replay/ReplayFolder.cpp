@@ -217,7 +217,7 @@ std::string ReplayFolder::Replace(const std::string& name, const std::string& by
 std::string ReplayFolder::ReplaceWithCopy(const std::string& name, const std::string& from) const {
     const int in = ::openat(fd_, from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return "cannot read " + Quoted(path_ / from) + ": " + ErrorText(errno);
-    const std::string error = ReplaceWith(name, [in](int out) {
+    std::string error = ReplaceWith(name, [in](int out) {
         std::string block(1 << 16, '\0');
         for (;;) {
             const ssize_t got = ::read(in, block.data(), block.size());

@@ -1,0 +1,1 @@
+// Compiles the tests' shared precompiled header (tests/Precompiled.cmake); holds nothing else.
