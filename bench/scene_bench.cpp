@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Autopilot.h"
+#include "flow/TapStart.h"
 #include "food/FoodRegistry.h"
+#include "game/Autopilot.h"
 #include "game/GameData.h"
 #include "match/Match.h"
-#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"
@@ -180,7 +180,9 @@ Field LookAtField(Engine& engine) {
     return f;
 }
 
-size_t FoodOnField(Engine& engine) { return FoodRegistry::Of(engine).existing.size(); }
+size_t FoodOnField(Engine& engine) {
+    return FoodRegistry::Of(engine).existing.size();
+}
 
 void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides, int workers) {
     Game game(text, overrides, workers);

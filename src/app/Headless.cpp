@@ -19,16 +19,16 @@
 #include "bots/BotsManager.h"
 #include "bots/BotsOptimizer.h"
 #include "bots/LiveBots.h"
+#include "flow/Player.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "match/Match.h"
-#include "flow/Player.h"
-#include "services/Progress.h"
 #include "platform/log/CrashReport.h"
 #include "platform/log/StopSignal.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
@@ -222,7 +222,8 @@ int RunHeadless(const Options& o) {
                 botSteps ? 100.0 * static_cast<double>(avoidSteps) / static_cast<double>(botSteps) : 0.0);
     std::printf("food registered: %zu (stock %zu, corpse %zu)\n", food.size(), food.size() - corpse, corpse);
     std::printf("runs: %d played, %d retries, best length %d, reachedScore %d, tutorialCompleted %d\n",
-                pilot.runsStarted(), pilot.retries(), bestLength, session.settings().GetInt(Progress::kReachedScore),
+                pilot.runsStarted(), pilot.retries(), bestLength,
+                session.settings().GetInt(Progress::kReachedScore),
                 session.settings().GetInt(Progress::kTutorialCompleted));
     const std::vector<Snake*> ranked = SnakeRegistry::Of(engine).Ranked();
     std::printf("scores:");

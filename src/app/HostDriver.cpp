@@ -2,8 +2,8 @@
 
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
-#include "grid/GridElement.h"
 #include "flow/Player.h"
+#include "grid/GridElement.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/replay/Replay.h"

@@ -26,19 +26,19 @@ struct Options {
     int width = 720, height = 1280;
     bool sizeGiven = false;
     int benchFrames = 0;
-    int workers = 0;             // job worker threads; 0 = all cores
-    float killPlayerAt = -1.0f;  // testing aid: the player's snake dies at this game time; < 0 never
-    float crashAt = -1.0f;       // testing aid: the game crashes (SIGSEGV) at this game time; < 0 never
-    bool openSettings = false;   // testing aid: start with the settings screen open
-    bool fullscreen = false;     // the window opens full screen
-    bool foodPlayer = false;     // headless: the reference player steers instead of the autopilot
-    bool sightPlayer = false;    // headless: the player that plays by what a phone's screen shows
+    int workers = 0;               // job worker threads; 0 = all cores
+    float killPlayerAt = -1.0f;    // testing aid: the player's snake dies at this game time; < 0 never
+    float crashAt = -1.0f;         // testing aid: the game crashes (SIGSEGV) at this game time; < 0 never
+    bool openSettings = false;     // testing aid: start with the settings screen open
+    bool fullscreen = false;       // the window opens full screen
+    bool foodPlayer = false;       // headless: the reference player steers instead of the autopilot
+    bool sightPlayer = false;      // headless: the player that plays by what a phone's screen shows
     std::string format = "table";  // --survival's report: table, csv or json
-    bool untilDeath = false;     // headless: one run, ended by the player's death or the time cap
-    int survival = 0;            // headless: this many seeded runs of the reference player; 0 = off
-    std::string replay;          // a recorded run to play back
-    int watchSpeed = 1;          // watching a run: 1, 2 or 4 times real time to begin with
-    bool frameGraph = false;     // --hud frames: the last frames' times over the game
+    bool untilDeath = false;       // headless: one run, ended by the player's death or the time cap
+    int survival = 0;              // headless: this many seeded runs of the reference player; 0 = off
+    std::string replay;            // a recorded run to play back
+    int watchSpeed = 1;            // watching a run: 1, 2 or 4 times real time to begin with
+    bool frameGraph = false;       // --hud frames: the last frames' times over the game
     // Watching: the recorded frame of the watched run's start tap, as play saw it; < 0: the
     // record's first start tap. Set by the hosts, not on the command line.
     long long watchFrom = -1;

@@ -13,9 +13,9 @@
 
 #include "app/HostDriver.h"
 #include "game/GameData.h"
-#include "services/Progress.h"
 #include "platform/replay/ReplayFolder.h"
 #include "platform/settings/AtomicFile.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
 
@@ -311,8 +311,7 @@ int RunReplayHeadless(const Options& o) {
     ReplayPlayer player(setup.replay);
     int32_t best = 0;
     PlayResult result;
-    while ((result = PlayFrame(host, player)) == PlayResult::Ran)
-        best = std::max(best, PlayerLength(engine));
+    while ((result = PlayFrame(host, player)) == PlayResult::Ran) best = std::max(best, PlayerLength(engine));
     if (result == PlayResult::Diverged) return 4;
     std::printf("coil replay: %lld fixed steps, seed %llu, best length %d\n", engine.time().fixedStepCount,
                 static_cast<unsigned long long>(setup.replay.start.seed), static_cast<int>(best));

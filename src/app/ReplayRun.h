@@ -86,8 +86,8 @@ bool LoadReplay(const std::filesystem::path& file, ReplayFile& replay, std::stri
 
 // Playback in any host: PrepareReplay (the file, the run's settings seeded in memory, the
 // run's options), then a Session on setup.options and setup.dataDir, StartPlayback, a
-// HostDriver on the session, and PlayFrame once per engine frame until it stops returning Ran. Errors are one printed line;
-// the int results are exit codes (0 to go on).
+// HostDriver on the session, and PlayFrame once per engine frame until it stops returning Ran. Errors are one
+// printed line; the int results are exit codes (0 to go on).
 struct ReplaySetup {
     ReplayFile replay;
     Options options;

@@ -14,7 +14,7 @@
 namespace coil {
 
 class Session {
-public:
+  public:
     // Throws ContentError for bad game data (exit code 2). Settings stay in memory when
     // options.settingsInMemory is set or dataDir is empty.
     Session(const Options& options, const std::filesystem::path& dataDir);
@@ -27,7 +27,7 @@ public:
 
     static std::filesystem::path DefaultDataFile();
 
-private:
+  private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<IHaptics> haptics_;

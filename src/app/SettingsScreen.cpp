@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "app/Version.h"
-#include "hud/DeathScreen.h"
 #include "flow/TapStart.h"
+#include "hud/DeathScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"
@@ -87,7 +87,8 @@ bool SettingsScreen::Box::Contains(Vec2 p) const {
 }
 
 SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
-                               const std::function<void(const std::string&)>& log, const SettingsValues& defaults)
+                               const std::function<void(const std::string&)>& log,
+                               const SettingsValues& defaults)
     : engine_(engine), settings_(settings), pause_(pause) {
     values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr, defaults);
     engine_.reducedMotion = values_.reducedMotion;
@@ -309,8 +310,8 @@ bool SettingsScreen::PointerUp(Vec2 p, Vec2 screen, int64_t id) {
     return true;
 }
 
-void SettingsScreen::Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen,
-                           bool touch, int64_t id) {
+void SettingsScreen::Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen, bool touch,
+                           int64_t id) {
     Offer();
     bool mine = false;
     switch (change) {

@@ -77,7 +77,8 @@ class SettingsScreen {
 
     // Reads the entries; `log` names bad ones (default: the terminal).
     SettingsScreen(Engine& engine, Settings& settings, PauseControl& pause,
-                   const std::function<void(const std::string&)>& log = {}, const SettingsValues& defaults = {});
+                   const std::function<void(const std::string&)>& log = {},
+                   const SettingsValues& defaults = {});
     SettingsScreen(const SettingsScreen&) = delete;
     SettingsScreen& operator=(const SettingsScreen&) = delete;
     ~SettingsScreen();

@@ -5,9 +5,9 @@
 #include "bots/Bot.h"
 #include "bots/LiveBots.h"
 #include "match/Match.h"
-#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 

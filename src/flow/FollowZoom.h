@@ -15,7 +15,7 @@ class PositionConstraint;
 class Snake;
 
 class FollowZoom : public ComponentT<FollowZoom> {
-public:
+  public:
     static constexpr const char* kTypeName = "FollowZoom";
 
     float referenceLength = 0;  // length (score) at which the offset is as the scene sets it
@@ -31,7 +31,7 @@ public:
     float TargetFactor(int32_t length) const;
     float factor() const { return factor_; }
 
-private:
+  private:
     Ref<PositionConstraint> constraint_;
     Ref<Snake> player_;
     Vec3 baseOffset_{0.0f};

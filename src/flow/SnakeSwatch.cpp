@@ -3,15 +3,15 @@
 #include <string>
 
 #include "flow/SnakeChoiceButton.h"
-#include "services/Progress.h"
-#include "snake/SnakeTypes.h"
 #include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 

@@ -1,10 +1,10 @@
 #include "flow/TapStart.h"
 
 #include "flow/Player.h"
-#include "services/Progress.h"
-#include "snake/SnakeTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
+#include "services/Progress.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 

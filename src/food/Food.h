@@ -9,7 +9,7 @@
 namespace coil {
 
 class Food : public ComponentT<Food> {
-public:
+  public:
     static constexpr const char* kTypeName = "Food";
 
     int32_t nutrition = 0;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "flow/Player.h"
+#include "flow/TapStart.h"
 #include "food/Food.h"
 #include "food/FoodRegistry.h"
 #include "grid/GridElement.h"
 #include "hud/DeathScreen.h"
 #include "match/Match.h"
-#include "flow/Player.h"
-#include "flow/TapStart.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "snake/AnyBodyPart.h"

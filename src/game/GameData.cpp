@@ -10,8 +10,8 @@
 
 #include "bots/BotsManager.h"
 #include "food/FoodManager.h"
-#include "snake/SnakeTypes.h"
 #include "platform/content/JsonText.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 

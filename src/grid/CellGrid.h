@@ -78,7 +78,8 @@ class CellGrid {
   private:
     // A cell's list: up to kLocal entries in the cell itself (half a cache line), more on the heap.
     static constexpr uint32_t kLocal =
-        (32 - 2 * sizeof(uint32_t)) / sizeof(GridElement*);  // NOLINT(bugprone-sizeof-expression): 3, or 6 with 4-byte pointers
+        (32 - 2 * sizeof(uint32_t)) /
+        sizeof(GridElement*);  // NOLINT(bugprone-sizeof-expression): 3, or 6 with 4-byte pointers
     struct Cell {
         uint32_t size;
         uint32_t capacity;  // kLocal: the entries are `local`, else `heap`

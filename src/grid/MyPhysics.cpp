@@ -5,7 +5,9 @@
 namespace coil {
 
 namespace {
-float SignedDistance(const Vec3& normal, float distance, const Vec3& x) { return glm::dot(normal, x) + distance; }
+float SignedDistance(const Vec3& normal, float distance, const Vec3& x) {
+    return glm::dot(normal, x) + distance;
+}
 }  // namespace
 
 MyPhysics::Plane MyPhysics::MakePlane(const Vec3& direction, const Vec3& point) {
@@ -34,17 +36,19 @@ bool MyPhysics::InsideAllPlanes(const Vec3& x, const FacePlanes& planes) {
     return true;
 }
 
-bool MyPhysics::PointInBox(const Vec3& point, const Vec3& boxCenter, const Vec3& boxExtents, const Quat& rotation) {
+bool MyPhysics::PointInBox(const Vec3& point, const Vec3& boxCenter, const Vec3& boxExtents,
+                           const Quat& rotation) {
     return InsideAllPlanes(point, BoxPlanes(boxCenter, boxExtents, rotation));
 }
 
 bool MyPhysics::BoxCornerInBox(const Vec3& centerA, const Vec3& extentsA, const Quat& rotationA,
                                const Vec3& centerB, const Vec3& extentsB, const Quat& rotationB) {
     const FacePlanes planes = BoxPlanes(centerA, extentsA, rotationA);
-    static constexpr float kSigns[8][3] = {{1, 1, 1},   {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1},
+    static constexpr float kSigns[8][3] = {{1, 1, 1},    {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1},
                                            {-1, -1, -1}, {-1, -1, 1}, {1, -1, 1},  {1, -1, -1}};
     for (const auto& s : kSigns) {
-        const Vec3 corner = centerB + Rotate(rotationB, Vec3(s[0] * extentsB.x, s[1] * extentsB.y, s[2] * extentsB.z));
+        const Vec3 corner =
+            centerB + Rotate(rotationB, Vec3(s[0] * extentsB.x, s[1] * extentsB.y, s[2] * extentsB.z));
         if (InsideAllPlanes(corner, planes)) return true;
     }
     return false;

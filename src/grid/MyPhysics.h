@@ -8,11 +8,12 @@
 namespace coil {
 
 class MyPhysics {
-public:
+  public:
     MyPhysics() = delete;
 
     // Inside or on the box (centre, half extents along its own axes, rotation).
-    static bool PointInBox(const Vec3& point, const Vec3& boxCenter, const Vec3& boxExtents, const Quat& rotation);
+    static bool PointInBox(const Vec3& point, const Vec3& boxCenter, const Vec3& boxExtents,
+                           const Quat& rotation);
     // True when some corner of B lies inside or on A. Not an overlap test: no corner of A is
     // tried against B and crossing edges are missed, so (A, B) and (B, A) can differ.
     static bool BoxCornerInBox(const Vec3& centerA, const Vec3& extentsA, const Quat& rotationA,
@@ -23,7 +24,7 @@ public:
                                  const Vec3& boxExtents, const Quat& rotation);
     static bool SpheresTouch(const Vec3& center1, float radius1, const Vec3& center2, float radius2);
 
-private:
+  private:
     struct Plane {
         Vec3 normal;
         float distance;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "hud/DeathScreen.h"
 #include "flow/Player.h"
+#include "hud/DeathScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "services/Progress.h"

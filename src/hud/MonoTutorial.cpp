@@ -2,8 +2,8 @@
 
 #include "bots/Bot.h"
 #include "bots/LiveBots.h"
-#include "food/FoodRegistry.h"
 #include "flow/TapStart.h"
+#include "food/FoodRegistry.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Bounds.h"

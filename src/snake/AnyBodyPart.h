@@ -8,7 +8,7 @@ namespace coil {
 class Snake;
 
 class AnyBodyPart : public ComponentT<AnyBodyPart> {
-public:
+  public:
     static constexpr const char* kTypeName = "AnyBodyPart";
 
     Ref<coil::Snake> Snake;  // owner: the first Snake on this object or an ancestor

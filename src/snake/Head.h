@@ -10,7 +10,7 @@ namespace coil {
 class Snake;
 
 class Head : public ComponentT<Head> {
-public:
+  public:
     static constexpr const char* kTypeName = "Head";
     static constexpr float kGracePeriod = 1.5f;  // parts younger than this do not count
     static constexpr int kQueryCellRadius = 2;

@@ -5,7 +5,7 @@
 namespace coil {
 
 class Tooth : public ComponentT<Tooth> {
-public:
+  public:
     static constexpr const char* kTypeName = "Tooth";
 
     float angle = 0;     // degrees, amplitude of the swing

@@ -12,7 +12,7 @@ class MeshRenderer;
 class Snake;
 
 class WallGlow : public ComponentT<WallGlow> {
-public:
+  public:
     static constexpr const char* kTypeName = "WallGlow";
 
     float glowDistance = 0;  // world units from the wall's face where the glow begins
@@ -27,7 +27,7 @@ public:
     float GlowAt(float distance) const;
     float glow() const { return glow_; }
 
-private:
+  private:
     Ref<Collider> wall_;
     Ref<MeshRenderer> rim_;
     Ref<Snake> player_;

@@ -15,15 +15,15 @@
 #include "bots/Bot.h"
 #include "bots/BotsOptimizer.h"
 #include "bots/LiveBots.h"
+#include "flow/FollowZoom.h"
+#include "flow/Player.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
-#include "match/Grid.h"
 #include "grid/GridElement.h"
-#include "flow/FollowZoom.h"
+#include "match/Grid.h"
 #include "match/Match.h"
-#include "flow/Player.h"
 #include "platform/camera/PositionConstraint.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Joystick.h"
@@ -53,9 +53,7 @@ class Arena {
             Frame();
         }
     }
-    ~Arena() {
-        session_.reset();
-    }
+    ~Arena() { session_.reset(); }
     Engine& engine() { return session_->engine(); }
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine().Frame(engine().time().fixedDeltaTime);

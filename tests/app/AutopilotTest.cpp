@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/Session.h"
+#include "flow/Player.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
-#include "flow/Player.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Joystick.h"
 #include "snake/Snake.h"

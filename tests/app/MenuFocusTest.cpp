@@ -12,14 +12,14 @@
 #include "app/HostDriver.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
-#include "hud/DeathScreen.h"
-#include "hud/MonoTutorial.h"
 #include "flow/Player.h"
 #include "flow/TapStart.h"
+#include "hud/DeathScreen.h"
+#include "hud/MonoTutorial.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiRect.h"
-#include "support/TempFolder.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/SettingsScreen.h"
-#include "hud/DeathScreen.h"
 #include "flow/TapStart.h"
+#include "hud/DeathScreen.h"
 #include "platform/settings/Settings.h"
 #include "support/TempFolder.h"
 #include "ui/UiFixture.h"

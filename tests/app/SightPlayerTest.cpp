@@ -10,11 +10,11 @@
 
 #include "app/HostDriver.h"
 #include "app/Session.h"
+#include "flow/Player.h"
 #include "food/Food.h"
 #include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "hud/LeaderBoard.h"
-#include "flow/Player.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/DetMath.h"
 #include "platform/ui/UiRect.h"

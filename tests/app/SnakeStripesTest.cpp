@@ -9,10 +9,10 @@
 #include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/TempFolder.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
 #include "snake/SnakeStripes.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

@@ -145,6 +145,5 @@ TEST(SoundHooks, NoAudioMeansSilenceWithoutFailing) {
     EXPECT_TRUE(w.logLines.empty());
 }
 
-
 }  // namespace
 }  // namespace coil

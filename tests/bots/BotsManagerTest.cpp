@@ -5,8 +5,8 @@
 #include "bots/BotsManager.h"
 #include "bots/LiveBots.h"
 #include "match/Match.h"
-#include "snake/SnakeTypes.h"
 #include "platform/physics/Collider.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 namespace {

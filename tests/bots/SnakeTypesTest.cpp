@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "snake/SnakeTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "snake/Snake.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/log/Log.h"
-#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

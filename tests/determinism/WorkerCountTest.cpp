@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bots/Bot.h"
+#include "flow/TapStart.h"
 #include "food/Food.h"
 #include "food/FoodManager.h"
 #include "food/FoodRegistry.h"
 #include "game/GameData.h"
 #include "hud/LeaderBoard.h"
-#include "flow/TapStart.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/settings/Settings.h"

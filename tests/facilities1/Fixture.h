@@ -41,7 +41,8 @@ class EngineFixture : public ::testing::Test {
     Engine engine;
     std::vector<std::string> heard;
 
-    GameObject* Place(const std::string& name, const Vec3& position, ColliderSetup s, Transform* parent = nullptr) {
+    GameObject* Place(const std::string& name, const Vec3& position, ColliderSetup s,
+                      Transform* parent = nullptr) {
         GameObject* g = engine.CreateGameObject(name, parent);
         g->transform().SetPosition(position);
         if (s.body) g->AddComponent<Rigidbody>();

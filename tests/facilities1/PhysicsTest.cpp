@@ -116,19 +116,52 @@ TEST_F(PhysicsTest, StillCollidersWakeOnEveryKindOfChange) {
         void (*change)(Scene&);
     };
     const Case cases[] = {
-        {"its parent moves", {0, 0, 0}, true, [](Scene& s) { s.parent->transform().SetPosition({5, 0, 0}); },
-         [](Scene& s) { s.parent->transform().SetPosition({0.5f, 0, 0}); }},
-        {"its parent turns", {0, 0, 5}, true, [](Scene& s) { s.owner->transform().SetPosition({5, 0, 0}); },
-         [](Scene& s) { s.parent->transform().SetEulerAngles({0, 90, 0}); }},
-        {"it grows", {0, 0, 2.5f}, true, [](Scene&) {},
+        {"its parent moves",
+         {0, 0, 0},
+         true,
+         [](Scene& s) {
+             s.parent->transform().SetPosition({5, 0, 0});
+         },
+         [](Scene& s) {
+             s.parent->transform().SetPosition({0.5f, 0, 0});
+         }},
+        {"its parent turns",
+         {0, 0, 5},
+         true,
+         [](Scene& s) {
+             s.owner->transform().SetPosition({5, 0, 0});
+         },
+         [](Scene& s) {
+             s.parent->transform().SetEulerAngles({0, 90, 0});
+         }},
+        {"it grows",
+         {0, 0, 2.5f},
+         true,
+         [](Scene&) {},
          [](Scene& s) { s.food->transform().SetLocalScale(Vec3(6.0f)); }},
-        {"its radius grows", {0, 0, 2.5f}, true, [](Scene&) {},
+        {"its radius grows",
+         {0, 0, 2.5f},
+         true,
+         [](Scene&) {},
          [](Scene& s) { s.food->GetComponent<Collider>()->radius = 3.0f; }},
-        {"its centre shifts", {0, 0, 3}, true, [](Scene&) {},
-         [](Scene& s) { s.food->GetComponent<Collider>()->center = {0, 0, -3}; }},
-        {"it changes parent", {0, 0, 0}, true, [](Scene& s) { s.parent->transform().SetPosition({5, 0, 0}); },
+        {"its centre shifts",
+         {0, 0, 3},
+         true,
+         [](Scene&) {},
+         [](Scene& s) {
+             s.food->GetComponent<Collider>()->center = {0, 0, -3};
+         }},
+        {"it changes parent",
+         {0, 0, 0},
+         true,
+         [](Scene& s) {
+             s.parent->transform().SetPosition({5, 0, 0});
+         },
          [](Scene& s) { s.food->transform().SetParent(&s.other->transform(), false); }},
-        {"the solid's parent gets a body", {0, 0, 0}, false, [](Scene&) {},
+        {"the solid's parent gets a body",
+         {0, 0, 0},
+         false,
+         [](Scene&) {},
          [](Scene& s) { s.owner->AddComponent<Rigidbody>(); }},
     };
     for (const Case& c : cases) {
@@ -141,7 +174,8 @@ TEST_F(PhysicsTest, StillCollidersWakeOnEveryKindOfChange) {
         s.owner = engine.CreateGameObject("owner");
         if (c.solidHasBody) s.owner->AddComponent<Rigidbody>();
         s.solid = Place("solid", {0, 0, 0}, kSolid, &s.owner->transform());
-        s.food = Place("food", {0, 0, 0}, {.trigger = true, .body = false, .radius = 0.4f}, &s.parent->transform());
+        s.food = Place("food", {0, 0, 0}, {.trigger = true, .body = false, .radius = 0.4f},
+                       &s.parent->transform());
         s.food->transform().SetLocalPosition(c.foodAt);
         c.arrange(s);
         for (int i = 0; i < 5; ++i) Step();

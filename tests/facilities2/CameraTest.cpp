@@ -7,7 +7,7 @@ namespace coil {
 namespace {
 
 class CameraTest : public EngineFixture {
-protected:
+  protected:
     CameraTest() {
         engine.screenSize = {1080, 1920};
         GameObject* g = Make("Camera", nullptr, {5, 3, -2});
@@ -39,10 +39,10 @@ TEST_F(CameraTest, WorldToScreenPoint) {
         float depth, right, up;
         Vec3 expected;
     } cases[] = {
-        {10, 0, 0, {540, 960, 10}},      // straight ahead: the centre
-        {10, 1, 0, {1080, 960, 10}},     // right edge of the view
-        {4, 0, 1, {540, 1920, 4}},       // top edge
-        {7, -1, -1, {0, 0, 7}},          // bottom-left corner
+        {10, 0, 0, {540, 960, 10}},   // straight ahead: the centre
+        {10, 1, 0, {1080, 960, 10}},  // right edge of the view
+        {4, 0, 1, {540, 1920, 4}},    // top edge
+        {7, -1, -1, {0, 0, 7}},       // bottom-left corner
         {50, 0.5f, -0.5f, {810, 480, 50}},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 namespace coil {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     EngineFixture() {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
     }

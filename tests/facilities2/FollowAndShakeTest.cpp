@@ -22,7 +22,7 @@ void ExpectVec(const Vec3& a, const Vec3& b, float tol = 1e-5f) {
 }
 
 class FollowTest : public EngineFixture {
-protected:
+  protected:
     FollowTest() {
         RegisterCameraExecutionOrder(engine);
         a = Make("A", nullptr, {0, 0, 0});
@@ -115,7 +115,7 @@ TEST_F(FollowTest, BadSourcesAreRefusedWithAMessage) {
 }
 
 class ShakeTest : public FollowTest {
-protected:
+  protected:
     ShakeTest() {
         follower->AddComponent<Camera>();
         shaker = follower->AddComponent<CameraShaker>();
@@ -158,7 +158,8 @@ TEST_F(ShakeTest, PositionShakeStaysOnUntilSwitchedOffAroundTheFollowedPose) {
         largest = std::fmax(largest, d);
         EXPECT_LE(d, 0.5f * std::sqrt(2.0f) + 1e-4f);
         // Along the camera's screen axes only: no push along the view direction.
-        EXPECT_NEAR(glm::dot(follower->transform().position() - Base(), follower->transform().forward()), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(follower->transform().position() - Base(), follower->transform().forward()),
+                    0.0f, 1e-4f);
     }
     EXPECT_TRUE(shaker->positionShaking());
     EXPECT_GT(largest, 0.2f);

@@ -15,7 +15,7 @@ namespace coil {
 namespace {
 
 class SceneViewTest : public EngineFixture {
-protected:
+  protected:
     MeshRenderer* Renderer(GameObject* g, const char* shape, Vec3 size, Color c = {}) {
         auto* m = g->AddComponent<MeshRenderer>();
         m->shape = shape;

@@ -22,8 +22,11 @@ struct Counter : ComponentT<Counter> {
 };
 
 class UiTest : public EngineFixture {
-protected:
-    UiTest() { canvas = Make("Canvas"); canvas->AddComponent<Canvas>(); }
+  protected:
+    UiTest() {
+        canvas = Make("Canvas");
+        canvas->AddComponent<Canvas>();
+    }
     Button* MakeButton(const std::string& name, Vec2 at, Vec2 size, Transform* parent = nullptr) {
         GameObject* g = Make(name, parent != nullptr ? parent : &canvas->transform(), {at.x, at.y, 0});
         g->AddComponent<UiRect>()->size = size;
@@ -191,8 +194,8 @@ TEST_F(UiTest, HitTestPicksTheTopMostActiveButton) {
 TEST_F(UiTest, ImageFillAmountIsClamped) {
     auto* img = Make("Bar", &canvas->transform())->AddComponent<Image>();
     EXPECT_EQ(img->fillAmount(), 1.0f);
-    const std::pair<float, float> cases[] = {{0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {1.0f, 1.0f},
-                                             {0.0f, 0.0f}, {NAN, 0.0f}, {INFINITY, 1.0f}};
+    const std::pair<float, float> cases[] = {{0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 0.0f},   {1.0f, 1.0f},
+                                             {0.0f, 0.0f}, {NAN, 0.0f},  {INFINITY, 1.0f}};
     for (auto [in, out] : cases) {
         img->SetFillAmount(in);
         EXPECT_EQ(img->fillAmount(), out) << in;

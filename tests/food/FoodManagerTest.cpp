@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "match/Match.h"
 #include "food/FoodRegistry.h"
+#include "match/Match.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"
 

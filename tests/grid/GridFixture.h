@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "match/Grid.h"
 #include "grid/GridElement.h"
+#include "match/Grid.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"
 

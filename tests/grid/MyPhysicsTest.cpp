@@ -86,8 +86,9 @@ TEST(MyPhysicsTest, BoxCornerInBoxTestsOnlyTheCornersOfB) {
         {"A unturned misses it", {}, half, kIdentity, {0.65f, 0, 0}, tenth, kIdentity, false},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(MyPhysics::BoxCornerInBox(k.centerA, k.extentsA, k.rotationA, k.centerB, k.extentsB, k.rotationB),
-                  k.expected)
+        EXPECT_EQ(
+            MyPhysics::BoxCornerInBox(k.centerA, k.extentsA, k.rotationA, k.centerB, k.extentsB, k.rotationB),
+            k.expected)
             << k.what;
 
     // Every one of B's eight corners is tried: B sits off each corner of A in turn, only its
@@ -125,7 +126,8 @@ TEST(MyPhysicsTest, SphereTouchesBoxJudgesEachFaceAlone) {
         {"missed by the unturned box", {1.0f, 0, 0}, 0.3f, kIdentity, false},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(MyPhysics::SphereTouchesBox(k.sphere, k.radius, {}, Vec3(0.5f), k.rotation), k.expected) << k.what;
+        EXPECT_EQ(MyPhysics::SphereTouchesBox(k.sphere, k.radius, {}, Vec3(0.5f), k.rotation), k.expected)
+            << k.what;
 }
 
 TEST(MyPhysicsTest, SpheresTouchUpToTheSumOfRadii) {
@@ -137,9 +139,9 @@ TEST(MyPhysicsTest, SpheresTouchUpToTheSumOfRadii) {
         bool expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 1, {3, 0, 0}, 2, true},      {{0, 0, 0}, 1, {0, 0, -3}, 2, true},
-        {{1, 1, 1}, 1, {1, 4, 1}, 2, true},      {{0, 0, 0}, 1, {3.001f, 0, 0}, 2, false},
-        {{0, 0, 0}, 1, {2, 0, 0}, 1, true},      {{0, 0, 0}, 1, {1.5f, 1.5f, 0}, 1, false},
+        {{0, 0, 0}, 1, {3, 0, 0}, 2, true}, {{0, 0, 0}, 1, {0, 0, -3}, 2, true},
+        {{1, 1, 1}, 1, {1, 4, 1}, 2, true}, {{0, 0, 0}, 1, {3.001f, 0, 0}, 2, false},
+        {{0, 0, 0}, 1, {2, 0, 0}, 1, true}, {{0, 0, 0}, 1, {1.5f, 1.5f, 0}, 1, false},
         {{0, 0, 0}, 0, {0, 0, 0}, 0, true},
     };
     for (const Case& k : cases) {

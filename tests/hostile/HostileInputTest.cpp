@@ -16,8 +16,8 @@
 #include "game/GameData.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Engine.h"
-#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

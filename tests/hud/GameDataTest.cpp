@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "flow/TapStart.h"
 #include "hud/DeathScreen.h"
 #include "hud/HudWorld.h"
 #include "hud/LeaderBoardLine.h"
 #include "hud/MonoTutorial.h"
 #include "hud/RetryButton.h"
 #include "hud/TapText.h"
-#include "flow/TapStart.h"
 #include "platform/content/ContentError.h"
 
 namespace coil {

@@ -10,9 +10,9 @@
 #include "bots/BotsOptimizer.h"
 #include "food/FoodManager.h"
 #include "game/GameData.h"
-#include "match/Grid.h"
 #include "hud/HudWorld.h"
 #include "hud/LeaderBoard.h"
+#include "match/Grid.h"
 #include "platform/core/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
@@ -25,8 +25,7 @@ class ShippedScene {
   public:
     // `settingsJson` is the "values" object of the settings file; {} for a first run.
     explicit ShippedScene(const std::string& settingsJson = "{}", int bots = 6) {
-        std::ofstream(folder_ / "settings.json")
-            << R"({"version": 1, "values": )" << settingsJson << "}";
+        std::ofstream(folder_ / "settings.json") << R"({"version": 1, "values": )" << settingsJson << "}";
         settings_ = std::make_unique<Settings>(folder_ / "settings.json", [](const std::string&) {});
         engine.settings = settings_.get();
         engine.log = [](const std::string&) {};

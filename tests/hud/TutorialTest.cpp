@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "hud/HudWorld.h"
 #include "bots/LiveBots.h"
-#include "hud/MonoTutorial.h"
 #include "flow/TapStart.h"
+#include "hud/HudWorld.h"
+#include "hud/MonoTutorial.h"
 
 namespace coil {
 namespace {

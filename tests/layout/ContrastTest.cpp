@@ -17,9 +17,9 @@
 #include "app/Options.h"
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
-#include "hud/MonoTutorial.h"
 #include "flow/Player.h"
 #include "flow/TapStart.h"
+#include "hud/MonoTutorial.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/TextMetrics.h"
 #include "snake/Snake.h"
@@ -77,15 +77,18 @@ std::vector<Found> Contrasts(const DrawList& list) {
         // screen on top.
         bool dimmed = false;
         for (size_t j = i + 1; j < list.ui.size(); ++j)
-            dimmed = dimmed || (!list.ui[j].isText && list.ui[j].rect.color.a >= 0.5f && Covers(list.ui[j].rect, centre));
+            dimmed = dimmed || (!list.ui[j].isText && list.ui[j].rect.color.a >= 0.5f &&
+                                Covers(list.ui[j].rect, centre));
         if (dimmed) continue;
         float worst = 1e9f;
-        for (const Vec2 at : {Vec2(0, 0), Vec2(-0.4f, -0.3f), Vec2(0.4f, -0.3f), Vec2(-0.4f, 0.3f), Vec2(0.4f, 0.3f)})
+        for (const Vec2 at :
+             {Vec2(0, 0), Vec2(-0.4f, -0.3f), Vec2(0.4f, -0.3f), Vec2(-0.4f, 0.3f), Vec2(0.4f, 0.3f)})
             for (const float world : {0.0f, 0.5f, 1.0f}) {
                 const Vec2 p = centre + at * size;
                 Color behind{world, world, world, 1};
                 for (size_t j = 0; j < i; ++j)
-                    if (!list.ui[j].isText && Covers(list.ui[j].rect, p)) behind = Over(list.ui[j].rect.color, behind);
+                    if (!list.ui[j].isText && Covers(list.ui[j].rect, p))
+                        behind = Over(list.ui[j].rect.color, behind);
                 Color ink = Over(t.color, behind);
                 // A veil drawn over the text (a highlight) fades both.
                 for (size_t j = i + 1; j < list.ui.size(); ++j)

@@ -12,9 +12,9 @@
 
 #include "app/Options.h"
 #include "app/Session.h"
-#include "hud/MonoTutorial.h"
 #include "flow/Player.h"
 #include "flow/TapStart.h"
+#include "hud/MonoTutorial.h"
 #include "platform/core/GameObject.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontData.h"
@@ -227,7 +227,8 @@ class ScreenRun {
             // A screen-wide backdrop that dims what is under it (the tutorial's overlay, the
             // end screen) puts what follows on a layer of its own.
             if (owner < 0 && screenWide(g) && &g != canvas_->gameObject())
-                if (const Image* img = g.GetComponent<Image>(); img != nullptr && img->color.a >= 0.5f) ++covers;
+                if (const Image* img = g.GetComponent<Image>(); img != nullptr && img->color.a >= 0.5f)
+                    ++covers;
             if (owner < 0 && !screenWide(g)) {
                 widgets.push_back({PathOf(g), {}, covers});
                 owner = static_cast<int>(widgets.size()) - 1;

@@ -43,7 +43,8 @@ TEST(MatchTest, EachSceneLoadStartsAFreshMatchAndTheGameKeepsItsNamePool) {
     ASSERT_TRUE(engine.LoadSceneNow("Field"));
     const Match& second = Match::Of(engine);
     EXPECT_EQ(engine.sceneLoads(), 2u);
-    EXPECT_EQ(FoodRegistry::Of(engine).stocked.SubscriberCount(), 0u) << "the earlier match's subscribers stayed behind";
+    EXPECT_EQ(FoodRegistry::Of(engine).stocked.SubscriberCount(), 0u)
+        << "the earlier match's subscribers stayed behind";
     // A reload deals no names again.
     EXPECT_EQ(engine.GameOwned<BotNamePool>().Remaining(), kBotNameCount - 1);
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "flow/Player.h"
 #include "hud/DeathScreen.h"
 #include "hud/HudWorld.h"
-#include "flow/Player.h"
 
 namespace coil {
 namespace {

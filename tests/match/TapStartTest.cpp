@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "hud/HudWorld.h"
 #include "flow/Player.h"
 #include "flow/SnakeChoiceButton.h"
-#include "snake/SnakeTypes.h"
 #include "flow/TapStart.h"
+#include "hud/HudWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
+#include "snake/SnakeTypes.h"
 
 namespace coil {
 namespace {

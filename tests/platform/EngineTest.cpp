@@ -12,7 +12,6 @@ namespace {
 std::vector<std::string> gSink;
 std::vector<std::string>* gLog = &gSink;
 
-
 struct Probe : ComponentT<Probe> {
     static constexpr const char* kTypeName = "Probe";
     std::string tag = "p";
@@ -42,9 +41,12 @@ struct Quiet : ComponentT<Quiet> {
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest() { gLog = &log; }
-    ~EngineTest() override { engine.DestroyAllNow(); gLog = &gSink; }
+    ~EngineTest() override {
+        engine.DestroyAllNow();
+        gLog = &gSink;
+    }
     std::vector<std::string> log;
     Engine engine;
 
@@ -216,10 +218,13 @@ TEST(ContentLoaderTest, ErrorsNameTheJsonPath) {
     };
     const Case cases[] = {
         {R"({"T":{"components":[{"type":"Probe","other":null}]}})", "templates.T.components[0].tag: missing"},
-        {R"({"T":{"components":[{"type":"Probe","tag":3,"other":null}]}})", "templates.T.components[0].tag: expected a string"},
-        {R"({"T":{"components":[{"type":"Nope"}]}})", "templates.T.components[0].type: unknown component type"},
+        {R"({"T":{"components":[{"type":"Probe","tag":3,"other":null}]}})",
+         "templates.T.components[0].tag: expected a string"},
+        {R"({"T":{"components":[{"type":"Nope"}]}})",
+         "templates.T.components[0].type: unknown component type"},
         {R"({"T":{"components":[{"type":"Probe","tag":"x","other":"ghost"}]}})", "no object with id"},
-        {R"({"T":{"components":[{"type":"Probe","tag":"x","other":null,"extra":1}]}})", "templates.T.components[0].extra: unknown field"},
+        {R"({"T":{"components":[{"type":"Probe","tag":"x","other":null,"extra":1}]}})",
+         "templates.T.components[0].extra: unknown field"},
         {R"({"T":{"position":[1,2]}})", "templates.T.position: expected an array of 3 numbers"},
     };
     for (const Case& c : cases) {

@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "app/ReplayRun.h"
+#include "flow/Player.h"
 #include "game/Autopilot.h"
 #include "hud/DeathScreen.h"
 #include "hud/WatchButton.h"
-#include "flow/Player.h"
 #include "platform/replay/Replay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
-#include "support/TempFolder.h"
 #include "snake/Snake.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

@@ -11,11 +11,11 @@
 #include "app/ReplayRun.h"
 #include "app/ReplayWatch.h"
 #include "app/Session.h"
-#include "game/Autopilot.h"
 #include "flow/Player.h"
+#include "game/Autopilot.h"
 #include "platform/core/Engine.h"
-#include "support/TempFolder.h"
 #include "snake/Snake.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "platform/settings/Settings.h"
-#include "support/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {

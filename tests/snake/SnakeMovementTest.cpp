@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "match/Match.h"
 #include "food/FoodRegistry.h"
+#include "match/Match.h"
 #include "snake/SnakeRegistry.h"
 #include "support/Arena.h"
 #include "support/SnakeWorld.h"

@@ -37,7 +37,8 @@ TEST(SameRun, HeadlessAndWindowEndOnTheSameChecksum) {
     for (const char* seed : {"1", "4"}) {
         SCOPED_TRACE(std::string("seed ") + seed);
         // 400 steps: through the tutorial's first stages, with their stops of time, into play.
-        const std::string headless = Checksum(std::string("--headless --seconds 8 --seed ") + seed, dir.Path());
+        const std::string headless =
+            Checksum(std::string("--headless --seconds 8 --seed ") + seed, dir.Path());
         const std::string window = Checksum(std::string("--bench-frames 400 --seed ") + seed, dir.Path());
         EXPECT_EQ(headless.size(), 16u) << headless;
         EXPECT_EQ(headless, window);

@@ -17,13 +17,13 @@
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
-#include "services/Progress.h"
 #include "platform/content/ContentError.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
+#include "services/Progress.h"
 #include "snake/Snake.h"
 
 #ifndef COIL_WEB_MAX_WORKERS
@@ -278,9 +278,12 @@ std::string WebApp::StateJson() const {
                   {"effects",
                    {{"mode", quality.mode() == EffectsMode::Auto   ? "auto"
                              : quality.mode() == EffectsMode::Full ? "full"
-                                                                    : "low"},
+                                                                   : "low"},
                     {"level", quality.level()}}},
-                  {"bench", {{"frames", options_.benchFrames}, {"run", modes_ ? modes_->benchRun() : 0}, {"done", modes_ && modes_->benchDone()}}},
+                  {"bench",
+                   {{"frames", options_.benchFrames},
+                    {"run", modes_ ? modes_->benchRun() : 0},
+                    {"done", modes_ && modes_->benchDone()}}},
                   {"threads", {{"supported", ThreadsAvailable()}, {"workers", options_.workers}}},
                   {"storage",
                    {{"ready", storage_.Ready()},
@@ -327,13 +330,14 @@ std::string WebApp::StateJson() const {
     const float uiScale = driver->ui().scale;
     const Vec2 logical = driver->ui().logical;
     const SettingsValues& chosen = settingsScreen.values();
-    state["settings"] = {{Progress::kReachedScore, session->settings().GetInt(Progress::kReachedScore, 0)},
-                         {Progress::kTutorialCompleted, session->settings().GetInt(Progress::kTutorialCompleted, 0)},
-                         {"leftHanded", chosen.leftHanded ? 1 : 0},
-                         {"haptics", chosen.haptics ? 1 : 0},
-                         {"frameCap", chosen.frameCap},
-                         {"effects", static_cast<int>(chosen.effects)},
-                         {"volume", chosen.volume}};
+    state["settings"] = {
+        {Progress::kReachedScore, session->settings().GetInt(Progress::kReachedScore, 0)},
+        {Progress::kTutorialCompleted, session->settings().GetInt(Progress::kTutorialCompleted, 0)},
+        {"leftHanded", chosen.leftHanded ? 1 : 0},
+        {"haptics", chosen.haptics ? 1 : 0},
+        {"frameCap", chosen.frameCap},
+        {"effects", static_cast<int>(chosen.effects)},
+        {"volume", chosen.volume}};
     state["settingsOpen"] = settingsScreen.open();
     if (const Player* player = engine.FindObjectOfType<Player>()) {
         state["started"] = true;

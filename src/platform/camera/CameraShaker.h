@@ -8,13 +8,13 @@
 namespace coil {
 
 class CameraShaker : public ComponentT<CameraShaker> {
-public:
+  public:
     static constexpr const char* kTypeName = "CameraShaker";
 
-    float positionAmplitude = 0.1f;  // world units, along the camera's right and up
+    float positionAmplitude = 0.1f;   // world units, along the camera's right and up
     float positionFrequency = 10.0f;  // Hz
-    float positionDuration = 0.2f;  // seconds from switching on to full strength
-    float rotationAmplitude = 2.0f;  // degrees
+    float positionDuration = 0.2f;    // seconds from switching on to full strength
+    float rotationAmplitude = 2.0f;   // degrees
     float rotationFrequency = 10.0f;
 
     void Fields(FieldVisitor& v) override {
@@ -41,7 +41,7 @@ public:
     // The position offset in world space, as it sits on the transform now.
     Vec3 worldPositionOffset() const;
 
-private:
+  private:
     void RestoreBase();
 
     bool positionOn_ = false;

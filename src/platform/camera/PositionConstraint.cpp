@@ -46,7 +46,8 @@ void PositionConstraint::SetWeight(int index, float w) {
 }
 
 Transform* PositionConstraint::source(int index) const {
-    return index >= 0 && index < sourceCount() ? sources_[static_cast<size_t>(index)].transform.get() : nullptr;
+    return index >= 0 && index < sourceCount() ? sources_[static_cast<size_t>(index)].transform.get()
+                                               : nullptr;
 }
 
 float PositionConstraint::weight(int index) const {
@@ -78,7 +79,8 @@ void PositionConstraint::LateUpdate() {
     if (!locked && applied_) {
         // A shake on this object is not a hand move: it is taken off again each late pass.
         Vec3 current = t.position();
-        if (const auto* shaker = gameObject()->GetComponent<CameraShaker>()) current -= shaker->worldPositionOffset();
+        if (const auto* shaker = gameObject()->GetComponent<CameraShaker>())
+            current -= shaker->worldPositionOffset();
         translationOffset += current - lastApplied_;
     }
     t.SetPosition(target + translationOffset);

@@ -10,7 +10,7 @@
 namespace coil {
 
 class PositionConstraint : public ComponentT<PositionConstraint> {
-public:
+  public:
     static constexpr const char* kTypeName = "PositionConstraint";
 
     Vec3 translationOffset{0.0f};
@@ -39,7 +39,7 @@ public:
     // The weighted mean of the sources still alive; false when none has weight.
     bool SourcePosition(Vec3& out) const;
 
-private:
+  private:
     struct Source {
         Ref<Transform> transform;
         float weight;

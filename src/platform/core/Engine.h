@@ -177,7 +177,6 @@ class Engine {
     }
     void DropSceneOwned();
 
-
     Time time_;
     Random random_;
     double accumulator_ = 0;

@@ -10,7 +10,7 @@ namespace coil {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = uint64_t;
 
@@ -45,7 +45,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     struct Entry {
         Token token;
         Handler fn;

@@ -30,7 +30,7 @@ struct Range {
 using TemplateRef = const Template*;
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
 
     virtual void Field(const char* name, int& v, Range<int> r = {}) = 0;
@@ -63,7 +63,7 @@ public:
         v = static_cast<const T*>(p);
     }
 
-protected:
+  protected:
     virtual void ComponentField(const char* name, Component*& v, std::type_index type,
                                 bool (*isType)(Component*)) = 0;
     virtual void AssetField(const char* name, const void*& v, std::type_index type) = 0;

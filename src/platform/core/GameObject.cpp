@@ -30,7 +30,9 @@ GameObject::GameObject(Engine* engine, std::string n, bool prototype)
     handle_ = ObjectSlots::Acquire(this);
 }
 
-GameObject::~GameObject() { ObjectSlots::Release(handle_); }
+GameObject::~GameObject() {
+    ObjectSlots::Release(handle_);
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t != nullptr; t = t->parent())
@@ -40,7 +42,8 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
-    const bool parentActive = transform_.parent() == nullptr || transform_.parent()->gameObject()->activeInHierarchy();
+    const bool parentActive =
+        transform_.parent() == nullptr || transform_.parent()->gameObject()->activeInHierarchy();
     activeSelf_ = active;
     if (live_ && parentActive) engine_->OnHierarchyActiveChanged(this, active);
 }
@@ -53,9 +56,17 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     return raw;
 }
 
-Transform* Component::transform() const { return &owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
-void Component::Invoke(std::string_view operation, float delay) { engine().Invoke(this, operation, delay); }
-void Component::StartSequence(std::string_view name) { engine().StartSequence(this, name); }
+Transform* Component::transform() const {
+    return &owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+void Component::Invoke(std::string_view operation, float delay) {
+    engine().Invoke(this, operation, delay);
+}
+void Component::StartSequence(std::string_view name) {
+    engine().StartSequence(this, name);
+}
 
 }  // namespace coil

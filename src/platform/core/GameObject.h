@@ -13,7 +13,7 @@ namespace coil {
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(Engine* engine, std::string name, bool prototype);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -73,10 +73,11 @@ public:
         if (!includeInactive && !activeSelf_) return;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* ch : transform_.children()) ch->gameObject()->GetComponentsInChildren(out, includeInactive);
+        for (Transform* ch : transform_.children())
+            ch->gameObject()->GetComponentsInChildren(out, includeInactive);
     }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     Engine* engine_;
@@ -86,7 +87,7 @@ private:
     bool activeSelf_ = true;
     bool prototype_;
     uint8_t destroyRequested_ = 0;  // 1 requested, 2 being destroyed
-    bool live_ = false;  // part of the scene (not a prototype, not mid-construction)
+    bool live_ = false;             // part of the scene (not a prototype, not mid-construction)
 };
 
 template <class T>

@@ -6,7 +6,7 @@
 namespace coil {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint32_t NextU32();
@@ -17,7 +17,7 @@ public:
     // Uniform in [0, 1].
     float Value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;
 };

@@ -11,7 +11,7 @@ class GameObject;
 
 // Liveness of game objects: a slot per object, with a generation bumped when it dies.
 class ObjectSlots {
-public:
+  public:
     struct Handle {
         uint32_t slot = 0;
         uint32_t generation = 0;
@@ -23,7 +23,7 @@ public:
     }
     static GameObject* Owner(Handle h) { return Alive(h) ? slots_[h.slot].owner : nullptr; }
 
-private:
+  private:
     struct Slot {
         GameObject* owner = nullptr;
         uint32_t generation = 1;
@@ -34,7 +34,7 @@ private:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined in GameObject.h, where the owner is known
@@ -55,7 +55,7 @@ public:
     T* stored() const { return ptr_; }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     T* ptr_ = nullptr;

@@ -8,12 +8,12 @@ class GameObject;
 // A named, reusable object hierarchy with its component fields: a prototype that is never
 // part of the scene. Instantiate builds fresh copies of it.
 class Template {
-public:
+  public:
     Template(std::string name, GameObject* root) : name_(std::move(name)), root_(root) {}
     const std::string& name() const { return name_; }
     GameObject* root() const { return root_; }
 
-private:
+  private:
     std::string name_;
     GameObject* root_;
 };

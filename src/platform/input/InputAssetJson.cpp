@@ -99,7 +99,7 @@ InputActionType ReadType(const ObjectReader& reader) {
     if (type == "Button") return InputActionType::Button;
     if (type == "PassThrough") return InputActionType::PassThrough;
     FailJson(Child(reader.Path(), "type"),
-         "expected \"Value\", \"Button\" or \"PassThrough\", got " + QuoteInputText(type));
+             "expected \"Value\", \"Button\" or \"PassThrough\", got " + QuoteInputText(type));
 }
 
 InputActionDefinition ReadAction(const Json& value, const std::string& path) {

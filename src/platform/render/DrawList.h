@@ -3,11 +3,10 @@
 // view code, consumed by a back end (OpenGL, or nothing when headless).
 // World frame: x right, y up, z forward (left-handed); the back end converts.
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/core/Color.h"
 
@@ -106,7 +105,7 @@ struct DrawList {
 
 // A back end that draws a DrawList into a framebuffer of the given pixel size.
 class IRenderer {
-public:
+  public:
     virtual ~IRenderer() = default;
     virtual void Render(const DrawList& list, int pixelWidth, int pixelHeight) = 0;
     // Reads the last rendered frame back as RGBA rows, top row first.

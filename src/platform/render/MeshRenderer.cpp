@@ -26,6 +26,8 @@ float MeshRenderer::worldRadius() const {
     return 0.5f * std::fabs(size.x) * std::max({s.x, s.y, s.z});
 }
 
-Vec3 MeshRenderer::worldSize() const { return glm::abs(size * transform()->lossyScale()); }
+Vec3 MeshRenderer::worldSize() const {
+    return glm::abs(size * transform()->lossyScale());
+}
 
 }  // namespace coil

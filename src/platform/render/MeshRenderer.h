@@ -9,7 +9,7 @@
 namespace coil {
 
 class MeshRenderer : public ComponentT<MeshRenderer> {
-public:
+  public:
     static constexpr const char* kTypeName = "MeshRenderer";
 
     // "sphere", "box", "grid" (a box with faint grid lines on top) or "arrow" (a flat arrow in

@@ -108,7 +108,7 @@ class ReplayRecorder {
 
     ReplayFile file_;
     ReplayInput last_{};
-    uint32_t unchanged_ = 0;  // frames since the last record that repeat the one before
+    uint32_t unchanged_ = 0;   // frames since the last record that repeat the one before
     uint32_t chunkStart_ = 0;  // the first frame not yet in a chunk
 };
 

@@ -6,12 +6,12 @@
 namespace coil {
 
 class SdlHaptics final : public IHaptics {
-public:
+  public:
     explicit SdlHaptics(SdlWindow& window) : window_(window) {}
     void Play(HapticPreset preset) override;
     bool enabled = true;
 
-private:
+  private:
     SdlWindow& window_;
 };
 

@@ -18,7 +18,7 @@ struct ButtonTaps {
 };
 
 class Button : public ComponentT<Button> {
-public:
+  public:
     static constexpr const char* kTypeName = "Button";
 
     Ref<GameObject> target;

@@ -79,7 +79,8 @@ void Canvas::Record() {
             for (MirrorPlace* m : mirrors) {
                 const auto old = std::find_if(before.begin(), before.end(),
                                               [m](const Mirrored& b) { return b.t.get() == m->transform(); });
-                mirroredNested_.push_back(old != before.end() ? *old : Mirrored{m->transform(), 0.0f, 0.0f, false});
+                mirroredNested_.push_back(old != before.end() ? *old
+                                                              : Mirrored{m->transform(), 0.0f, 0.0f, false});
             }
         }
 }

@@ -6,7 +6,7 @@
 namespace coil {
 
 class Image : public ComponentT<Image> {
-public:
+  public:
     static constexpr const char* kTypeName = "Image";
 
     Color color;
@@ -23,7 +23,7 @@ public:
     // Clamped to [0, 1]; a value that is not a number empties the image.
     void SetFillAmount(float amount);
 
-private:
+  private:
     float fillAmount_ = 1.0f;
 };
 

@@ -8,7 +8,9 @@ namespace coil {
 
 namespace {
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 Vec2 ClampToDisc(Vec2 v) {
     const float len = glm::length(v);
@@ -44,6 +46,8 @@ void Joystick::Follow(Vec2 p) {
     axes_ = radius > 0.0f ? ClampToDisc(d / radius) : Vec2(0.0f);
 }
 
-Joystick* Joystick::Active(Engine& engine) { return engine.FindObjectOfType<Joystick>(); }
+Joystick* Joystick::Active(Engine& engine) {
+    return engine.FindObjectOfType<Joystick>();
+}
 
 }  // namespace coil

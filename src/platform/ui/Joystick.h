@@ -7,11 +7,11 @@
 namespace coil {
 
 class Joystick : public ComponentT<Joystick> {
-public:
+  public:
     static constexpr const char* kTypeName = "Joystick";
 
-    float radius = 150.0f;  // pixels
-    bool floating = true;   // the centre jumps to where the finger goes down
+    float radius = 150.0f;        // pixels
+    bool floating = true;         // the centre jumps to where the finger goes down
     Vec2 restPosition{250, 250};  // stick centre when no finger is down
 
     void Fields(FieldVisitor& v) override {
@@ -41,7 +41,7 @@ public:
     // The first active joystick of the scene, or null.
     static Joystick* Active(Engine& engine);
 
-private:
+  private:
     void Follow(Vec2 screenPoint);
 
     Vec2 axes_{0.0f};

@@ -10,7 +10,8 @@ namespace coil {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kTags = {"b", "i", "u", "s", "color", "size", "alpha", "mark", "sub", "sup"};
+constexpr std::array<std::string_view, 10> kTags = {"b",    "i",     "u",    "s",   "color",
+                                                    "size", "alpha", "mark", "sub", "sup"};
 
 bool IsTagName(std::string_view name) {
     for (std::string_view t : kTags)
@@ -27,10 +28,13 @@ int HexDigit(char c) {
 
 }  // namespace
 
-bool Label::isWorld() const { return Canvas::Of(*gameObject()) == nullptr; }
+bool Label::isWorld() const {
+    return Canvas::Of(*gameObject()) == nullptr;
+}
 
 std::optional<Color> Label::ParseColor(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v.front() == '#') {
         v.remove_prefix(1);
         std::array<int, 8> d{};

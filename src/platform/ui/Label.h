@@ -11,7 +11,7 @@
 namespace coil {
 
 class Label : public ComponentT<Label> {
-public:
+  public:
     static constexpr const char* kTypeName = "Label";
 
     std::string text;

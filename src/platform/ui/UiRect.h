@@ -6,7 +6,7 @@
 namespace coil {
 
 class UiRect : public ComponentT<UiRect> {
-public:
+  public:
     static constexpr const char* kTypeName = "UiRect";
 
     Vec2 size{100, 100};      // pixels, before the transform's scale
