@@ -65,13 +65,8 @@ RunRecorder::RunRecorder(HostDriver& host, const ReplayStart& start, const fs::p
         std::string why;
         if (folder->Open(streamTo, why) && folder->Lock(kStreamOpenWait)) {
             folder->SweepDeadTemps();
-            fd_ = folder->CreateNextRun(name_, why);
+            fd_ = folder->CreateNextRun(name_, recorder_.StreamHeader(), why);
             folder->Unlock();
-            if (fd_ >= 0 && WriteAllTo(fd_, recorder_.StreamHeader()) != 0) {
-                ::close(fd_);
-                fd_ = -1;
-                folder->Remove(name_);
-            }
             if (fd_ >= 0) folder_ = std::move(folder);
         }
     }
@@ -223,10 +218,10 @@ std::optional<fs::path> SaveRun(const fs::path& dataDir, const std::string& byte
     }
     folder.SweepDeadTemps();
     std::string name;
-    const int fd = folder.CreateNextRun(name, error);
+    const int fd = folder.CreateNextRun(name, bytes, error);
     if (fd < 0) return std::nullopt;
-    int err = WriteAllTo(fd, bytes);
-    if (!err && ::fsync(fd) != 0) err = errno;
+    int err = 0;
+    if (::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (err) {
         folder.Remove(name);

@@ -167,14 +167,60 @@ std::vector<std::string> ReplayFolder::Runs() const {
     return names;
 }
 
-int ReplayFolder::CreateNextRun(std::string& name, std::string& error) {
+int ReplayFolder::CreateNextRun(std::string& name, const std::string& first, std::string& error) {
+    // The bytes go in under a temporary name first: a run killed before they are written leaves
+    // a temporary (swept by the next start), never an empty run.
+    const std::string stem = std::string("run.tmp-") + std::to_string(::getpid()) + "-";
+    std::string temp;
+    int fd = -1;
+    for (unsigned n = 0; n < 100 && fd < 0; ++n) {
+        temp = stem + std::to_string(n);
+        fd = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot create " + Quoted(path_ / temp) + ": " + ErrorText(errno);
+        return -1;
+    }
+    if (const int err = WriteAllTo(fd, first)) {
+        ::close(fd);
+        ::unlinkat(fd_, temp.c_str(), 0);
+        error = "cannot write " + Quoted(path_ / temp) + ": " + ErrorText(err);
+        return -1;
+    }
     const std::vector<std::string> runs = Runs();
     std::string number = NextNumber(runs.empty() ? "0" : RunNumber(runs.back()));
     for (int attempt = 0; attempt < 1000; ++attempt, number = NextNumber(number)) {
         name = RunName(number);
-        const int fd =
-            ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
+        // A link never replaces: a number another process took is skipped.
+        if (::linkat(fd_, temp.c_str(), fd_, name.c_str(), 0) == 0) {
+            ::unlinkat(fd_, temp.c_str(), 0);
+            return fd;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP || errno == EMLINK)
+            break;  // no hard links
+        error = "cannot create " + Quoted(path_ / name) + ": " + ErrorText(errno);
+        ::close(fd);
+        ::unlinkat(fd_, temp.c_str(), 0);
+        return -1;
+    }
+    ::close(fd);
+    ::unlinkat(fd_, temp.c_str(), 0);
+    // A folder without hard links (or no free number): the run is made under its own name.
+    number = NextNumber(runs.empty() ? "0" : RunNumber(runs.back()));
+    for (int attempt = 0; attempt < 1000; ++attempt, number = NextNumber(number)) {
+        name = RunName(number);
+        fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (const int err = WriteAllTo(fd, first)) {
+                ::close(fd);
+                ::unlinkat(fd_, name.c_str(), 0);
+                error = "cannot write " + Quoted(path_ / name) + ": " + ErrorText(err);
+                return -1;
+            }
+            return fd;
+        }
         if (errno != EEXIST) {
             error = "cannot create " + Quoted(path_ / name) + ": " + ErrorText(errno);
             return -1;

@@ -36,9 +36,10 @@ class ReplayFolder {
 
     // Run names, oldest (lowest number) first.
     std::vector<std::string> Runs() const;
-    // Creates the next run's file exclusively, taking the next number on a clash. Returns the
-    // open descriptor (the caller closes it) and sets `name`, or -1 with `error` set.
-    int CreateNextRun(std::string& name, std::string& error);
+    // Creates the next run's file holding `first`, taking the next number on a clash; the name
+    // never shows an empty or partly written `first`. Returns the open descriptor, at the end of
+    // `first` (the caller closes it), and sets `name`, or -1 with `error` set.
+    int CreateNextRun(std::string& name, const std::string& first, std::string& error);
     // Reads a regular file of the folder of at most maxBytes; 0 or an errno (ELOOP for a link,
     // EFBIG past maxBytes, EINVAL for a FIFO or device).
     int Read(const std::string& name, std::size_t maxBytes, std::string& bytes) const;
