@@ -218,7 +218,8 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
         list.AddRect({b.center, b.size - Vec2(8.0f),
                       chosen ? Color{0.98f, 0.80f, 0.25f, 1} : Color{0.16f, 0.19f, 0.26f, 1}, 1.0f, 16.0f,
                       false});
-        list.AddText({b.center, kStripText, std::to_string(kSpeeds[i]) + "x",
+        list.AddText({b.center, kStripText,
+                      TextOf(engine_, "WatchSpeed", {{"speed", std::to_string(kSpeeds[i])}}),
                       chosen ? Color{0.05f, 0.06f, 0.1f, 1} : Color{1, 1, 1, 1}, TextAlign::Center});
     }
     const std::vector<FocusTarget> targets = FocusTargets(screen);

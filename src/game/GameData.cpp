@@ -55,6 +55,7 @@ const std::vector<std::pair<std::string, std::vector<std::string_view>>>& CodeTe
         {"Done", {}},
         {"Replay", {}},
         {"ReplayLeave", {}},
+        {"WatchSpeed", {"speed"}},
     };
     return kTexts;
 }
