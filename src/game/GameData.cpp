@@ -56,6 +56,7 @@ const std::vector<std::pair<std::string, std::vector<std::string_view>>>& CodeTe
         {"Replay", {}},
         {"ReplayLeave", {}},
         {"WatchSpeed", {"speed"}},
+        {"SaveRun", {}},
     };
     return kTexts;
 }
