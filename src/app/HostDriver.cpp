@@ -4,6 +4,7 @@
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
 #include "grid/GridElement.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/replay/Replay.h"
@@ -48,6 +49,7 @@ HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
         if (apply_) apply_(v);
     };
     router_.leftHanded = settings_->values().leftHanded;
+    pause_.words = {TextOf(engine_, "Paused"), TextOf(engine_, "TapToResume"), TextOf(engine_, "Settings")};
 }
 
 HostDriver::~HostDriver() = default;

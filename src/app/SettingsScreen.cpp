@@ -7,6 +7,7 @@
 #include "app/Version.h"
 #include "flow/TapStart.h"
 #include "hud/DeathScreen.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"
@@ -376,14 +377,16 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
 
     list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.8f}, 1.0f, 0.0f, false});
     list.AddRect({l.panel.center, l.panel.size, {0.09f, 0.11f, 0.16f, 0.98f}, 1.0f, 36 * k, false});
-    list.AddText({l.title, 60 * k, "Settings", kInk, TextAlign::Center});
+    list.AddText({l.title, 60 * k, TextOf(engine_, "SettingsTitle"), kInk, TextAlign::Center});
     // Which build this is, for a bug report: small, in the panel's top corner.
     const Vec2 corner = l.panel.center + l.panel.size * 0.5f - Vec2(30, 34) * k;
-    list.AddText({corner, 24 * k, "Coil " + VersionText(), kDim, TextAlign::Right});
+    list.AddText({corner, 24 * k, TextOf(engine_, "SettingsVersion", {{"version", VersionText()}}), kDim,
+                  TextAlign::Right});
 
-    const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Reduced motion", "Sound volume"};
+    const char* labels[] = {"SettingsLeftHanded", "SettingsVibration", "SettingsFrameRate",
+                            "SettingsReducedMotion", "SettingsVolume"};
     for (size_t i = 0; i < l.labels.size(); ++i)
-        list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
+        list.AddText({l.labels[i], text, TextOf(engine_, labels[i]), kInk, TextAlign::Left});
 
     // On/off switches: a track with the knob at the "on" end, the state written beside it.
     for (const auto& [c, on] :
@@ -395,17 +398,20 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
         const float knob = track.y * 0.8f;
         const float travel = (track.x - track.y) * 0.5f;
         list.AddRect({b.center + Vec2(on ? travel : -travel, 0), Vec2(knob), kInk, 1.0f, 0.0f, true});
-        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k, on ? "On" : "Off",
-                      kInk, TextAlign::Center});
+        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k,
+                      TextOf(engine_, on ? "On" : "Off"), kInk, TextAlign::Center});
     }
 
     for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {
         const bool chosen = values_.frameCap == fps;
         box(c, shade(c, chosen ? kAccent : kControl), 20);
-        list.AddText({l[c].center, text, std::to_string(fps), chosen ? kInk : kDim, TextAlign::Center});
+        list.AddText({l[c].center, text, TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}),
+                      chosen ? kInk : kDim, TextAlign::Center});
     }
 
-    list.AddText({l.volumeValue, text, std::to_string(values_.volume), kInk, TextAlign::Right});
+    list.AddText({l.volumeValue, text,
+                  TextOf(engine_, "SettingsVolumeValue", {{"volume", std::to_string(values_.volume)}}), kInk,
+                  TextAlign::Right});
     for (const Control c : {Control::VolumeDown, Control::VolumeUp}) {
         box(c, shade(c, kControl), 20);
         const Vec2 at = l[c].center;
@@ -420,7 +426,7 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddRect({knob, Vec2(64 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
 
     box(Control::Done, shade(Control::Done, kAccent), 28);
-    list.AddText({l[Control::Done].center, 44 * k, "Done", kInk, TextAlign::Center});
+    list.AddText({l[Control::Done].center, 44 * k, TextOf(engine_, "Done"), kInk, TextAlign::Center});
 }
 
 }  // namespace coil
