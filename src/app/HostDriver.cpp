@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/replay/Replay.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -38,9 +39,11 @@ constexpr int64_t kFocusPointer = -7;
 
 HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
     : engine_(session.engine()),
+      controls_(std::make_unique<GameControls>()),
       router_(engine_),
       settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_, nullptr, defaults)),
       clock_(engine_.time().fixedDeltaTime) {
+    controls_->Load(session.settings(), Settings::LogToStderr);
     ui_.logical = engine_.screenSize;
     pending_.screen = engine_.screenSize;
     settings_->onChanged = [this](const SettingsValues& v) {
@@ -72,7 +75,10 @@ bool HostDriver::Halted() const {
     return pause_.paused() || settings_->open();
 }
 
-void HostDriver::Handle(const WindowEvents& ev) {
+void HostDriver::Handle(const WindowEvents& raw) {
+    WindowEvents ev = raw;
+    controls_->Translate(ev);
+    if (ev.focusLost || ev.backgrounded) controls_->Release();
     if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
     if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
     if (ev.backPressed) settings_->Back();
