@@ -31,7 +31,7 @@ struct ControlsText {
     static constexpr std::string_view kNoKey = "none";
     static constexpr std::string_view kDefaults = "Defaults";
     static constexpr std::array<std::string_view, 7> kActions = {
-        "Steer left", "Steer right", "Steer up", "Steer down", "Pause", "Confirm", "Back"};
+        "Steer left", "Steer right", "Steer up", "Steer down", "Pause", "Confirm", "Go back"};
 };
 
 class GameControls {

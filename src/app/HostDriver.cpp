@@ -1,5 +1,7 @@
 #include "app/HostDriver.h"
 
+#include <algorithm>
+
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
@@ -44,6 +46,7 @@ HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
       settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_, nullptr, defaults)),
       clock_(engine_.time().fixedDeltaTime) {
     controls_->Load(session.settings(), Settings::LogToStderr);
+    settings_->SetControls(controls_.get());
     ui_.logical = engine_.screenSize;
     pending_.screen = engine_.screenSize;
     settings_->onChanged = [this](const SettingsValues& v) {
@@ -77,6 +80,16 @@ bool HostDriver::Halted() const {
 
 void HostDriver::Handle(const WindowEvents& raw) {
     WindowEvents ev = raw;
+    if (settings_->AwaitingKey()) {
+        // The controls page waits for a key: the first one pressed is its, and nothing else's.
+        auto& c = ev.controls;
+        const auto key =
+            std::find_if(c.begin(), c.end(), [](const ControlEvent& e) { return e.down && !e.repeat; });
+        if (key != c.end()) {
+            settings_->KeyPressed(key->path);
+            if (!settings_->AwaitingKey()) c.erase(key);
+        }
+    }
     controls_->Translate(ev);
     if (ev.focusLost || ev.backgrounded) controls_->Release();
     if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);

@@ -112,5 +112,44 @@ TEST_F(ReboundSteering, TheNewKeySteersAndTheOldOneNoLonger) {
     EXPECT_EQ(Poll({{"<Keyboard>/ArrowLeft", true}}), Vec2(0, 0));
 }
 
+TEST_F(ReboundSteering, TheControlsPageWaitsForAKeyEscapeCancelsAndTheKeyIsSaved) {
+    using C = SettingsScreen::Control;
+    SettingsScreen& screen = host.settingsScreen();
+    const auto tap = [&](C c) {
+        const Vec2 at = screen.LayoutFor(host.ui().logical)[c].center * host.ui().scale;
+        WindowEvents ev;
+        ev.pointers = {{PointerPhase::Down, at, 1, true}, {PointerPhase::Up, at, 1, true}};
+        host.Handle(ev);
+    };
+    const auto key = [&](const char* path) {
+        WindowEvents ev;
+        ev.controls = {{path, true}, {path, false}};
+        host.Handle(ev);
+    };
+    screen.Open();
+    tap(C::Controls);
+    ASSERT_EQ(screen.page(), SettingsScreen::Page::Controls);
+    tap(C::BindLeft);
+    ASSERT_TRUE(screen.AwaitingKey());
+    key("<Gamepad>/buttonSouth");  // not a key: still waiting
+    EXPECT_TRUE(screen.AwaitingKey());
+    key("<Keyboard>/Escape");
+    EXPECT_FALSE(screen.AwaitingKey());
+    EXPECT_EQ(screen.page(), SettingsScreen::Page::Controls) << "Escape only stopped the wait";
+    EXPECT_EQ(host.controls().KeysLabel(Action::Left), "Left, A");
+
+    tap(C::BindLeft);
+    key("<Keyboard>/KeyJ");
+    EXPECT_FALSE(screen.AwaitingKey());
+    EXPECT_EQ(host.controls().KeysLabel(Action::Left), "J");
+    EXPECT_EQ(session.settings().GetInt("keyLeft0"), 13) << "J's usage id, saved at once";
+    EXPECT_TRUE(screen.open()) << "the key went to the page only";
+
+    key("<Keyboard>/Escape");  // the page, then the screen
+    EXPECT_EQ(screen.page(), SettingsScreen::Page::Main);
+    tap(C::Done);
+    EXPECT_FALSE(screen.open());
+}
+
 }  // namespace
 }  // namespace coil
