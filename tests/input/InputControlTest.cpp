@@ -11,7 +11,7 @@
 namespace coil {
 namespace {
 
-const char* const kAsset = R"({
+const char* const kKeysAsset = R"({
   "name": "Keys",
   "maps": [
     {"name": "Play",
@@ -24,7 +24,7 @@ const char* const kAsset = R"({
   ]
 })";
 
-struct Phases {
+struct ControlPhases {
     std::vector<std::string> seen;
     void Watch(InputAction& a) {
         a.started.Subscribe([this, &a](const CallbackContext&) { seen.push_back(a.name() + " started"); });
@@ -35,10 +35,10 @@ struct Phases {
 };
 
 TEST(InputControl, AButtonIsHeldWhileAnyBoundControlIsAndAStickReadsItsAxes) {
-    const auto asset = InputActionAsset::FromJson(kAsset);
+    const auto asset = InputActionAsset::FromJson(kKeysAsset);
     InputAction& jump = *asset->FindAction("Jump", true);
     InputAction& move = *asset->FindAction("Move", true);
-    Phases p;
+    ControlPhases p;
     p.Watch(jump);
     p.Watch(move);
     EXPECT_FALSE(asset->FeedControl("<Keyboard>/Space", true)) << "disabled: nothing";
