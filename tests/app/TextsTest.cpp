@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameControls.h"
 #include "app/HostDriver.h"
 #include "app/Modes.h"
 #include "app/Session.h"
@@ -180,11 +181,21 @@ class ScreenTexts : public ::testing::Test {
             ++texts;
             if (std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
             if (std::find(kBotNames.begin(), kBotNames.end(), t) != kBotNames.end()) continue;
+            if (IsKeyList(t)) continue;  // key names, like bot names, are names
             const std::string key = EntryOf(table, t);
             EXPECT_NE(key, "") << "\"" << t << "\" is not from the text table";
             shown[screen].insert(key);
         }
         EXPECT_GT(texts, 0) << "the screen shows words";
+    }
+    // The Controls page lists each action's keys by their names.
+    bool IsKeyList(const std::string& t) {
+        for (int a = 0; a < GameControls::kActionCount; ++a) {
+            const std::string keys =
+                modes->driver()->controls().KeysLabel(static_cast<GameControls::Action>(a), "");
+            if (!keys.empty() && keys == t) return true;
+        }
+        return false;
     }
     // Two keys may hold the same words ("Settings" on the paused screen and as the title).
     bool Showed(const char* screen, const char* key) {
@@ -242,8 +253,34 @@ TEST_F(ScreenTexts, EveryScreenOfARunShowsOnlyTableTexts) {
     modes->driver()->settingsScreen().Open();
     Run(2);
     Look("settings");
-    for (const char* key : {"SettingsTitle", "SettingsVersion", "SettingsVolume", "On", "Off", "Done"})
+    for (const char* key :
+         {"SettingsTitle", "SettingsVersion", "SettingsVolume", "On", "Off", "Done", "Controls"})
         EXPECT_TRUE(Showed("settings", key)) << key;
+    {
+        SettingsScreen& screen = modes->driver()->settingsScreen();
+        const auto tap = [&](SettingsScreen::Control c) {
+            const Vec2 at =
+                screen.LayoutFor(modes->driver()->ui().logical)[c].center * modes->driver()->ui().scale;
+            WindowEvents ev;
+            ev.pointers = {{PointerPhase::Down, at, 1, true}, {PointerPhase::Up, at, 1, true}};
+            Run(2, ev);
+        };
+        tap(SettingsScreen::Control::Controls);
+        ASSERT_EQ(screen.page(), SettingsScreen::Page::Controls);
+        Look("controls");
+        tap(SettingsScreen::Control::BindLeft);
+        Look("controls, waiting for a key");
+        for (const char* key : {"Controls", "ActionLeft", "ActionBack", "ControlsNoKey", "ControlsMoreKeys",
+                                "ControlsDefaults", "ControlsBack"})
+            EXPECT_TRUE(Showed("controls", key)) << key;
+        EXPECT_TRUE(Showed("controls, waiting for a key", "ControlsPressAKey"));
+        WindowEvents escape;
+        escape.controls = {{"<Keyboard>/Escape", true}, {"<Keyboard>/Escape", false}};
+        Run(2, escape);
+        ASSERT_FALSE(screen.AwaitingKey());
+        tap(SettingsScreen::Control::ControlsBack);
+        ASSERT_EQ(screen.page(), SettingsScreen::Page::Main);
+    }
     modes->driver()->settingsScreen().Close();
 
     engine().FindObjectOfType<TapStart>()->Activate();
