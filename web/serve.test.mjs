@@ -287,8 +287,11 @@ describe("links swapped in during requests", { timeout: 60000 }, () => {
         swap("plain-flip.js", "link-flip.js");
         swap("real-dir", "link-dir");
         flips++;
-        // Every other turn of the event loop, so requests get through between flips too.
-        await new Promise((resolve) => setImmediate(flips % 2 ? resolve : () => setImmediate(resolve)));
+        // Every other turn of the event loop, so requests get through between flips too; and now
+        // and then a short rest, so that on a fast machine some requests also run from start to
+        // end between two flips and are served.
+        if (flips % 16 === 0) await new Promise((resolve) => setTimeout(resolve, 2));
+        else await new Promise((resolve) => setImmediate(flips % 2 ? resolve : () => setImmediate(resolve)));
       }
     })();
     const counts = { 200: 0, 404: 0 };
