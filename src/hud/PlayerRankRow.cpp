@@ -3,7 +3,6 @@
 #include <string>
 
 #include "hud/LeaderBoard.h"
-#include "platform/content/TextTable.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
@@ -27,7 +26,11 @@ void PlayerRankRow::LateUpdate() {
     if (GameObject* r = row.get()) r->SetActive(show);
     if (!show) return;
     if (Label* l = nameField.get()) {
-        l->SetText(TextOf(engine(), "RankedYou", {{"rank", std::to_string(rank)}}));
+        // Appended piece by piece: g++ 12 sees a false overlap in "#" + ... at -O3.
+        std::string text = "#";
+        text += std::to_string(rank);
+        text += " You";
+        l->SetText(std::move(text));
         l->SetColor(LeaderBoard::kPlayerColor);
     }
     if (Label* l = scoreField.get()) {

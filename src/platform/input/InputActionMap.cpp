@@ -65,8 +65,4 @@ InputActionMapDefinition InputActionMap::ToDefinition() const {
     return definition;
 }
 
-void InputActionMap::SetBindingPath(std::size_t index, std::string path) {
-    if (index < mapBindings.size()) mapBindings[index].path = std::move(path);
-}
-
 }  // namespace coil

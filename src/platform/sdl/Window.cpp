@@ -5,12 +5,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/input/KeyNames.h"
 
 namespace coil {
 
@@ -54,34 +50,56 @@ float StickAxis(SDL_GameController* controller, SDL_GameControllerAxis axis) {
                       1.0f);
 }
 
-// Tab and Shift-Tab move the menu focus whatever the bindings say.
+// The keys that work the menus; arrows also steer, which the host sorts out.
 void AddMenuKey(const SDL_Keysym& key, WindowEvents& out) {
-    out.menuKeys.push_back((key.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next);
+    switch (key.scancode) {
+        case SDL_SCANCODE_UP:
+            out.menuKeys.push_back(MenuKey::Up);
+            break;
+        case SDL_SCANCODE_DOWN:
+            out.menuKeys.push_back(MenuKey::Down);
+            break;
+        case SDL_SCANCODE_LEFT:
+            out.menuKeys.push_back(MenuKey::Left);
+            break;
+        case SDL_SCANCODE_RIGHT:
+            out.menuKeys.push_back(MenuKey::Right);
+            break;
+        case SDL_SCANCODE_TAB:
+            out.menuKeys.push_back((key.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next);
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+            out.menuKeys.push_back(MenuKey::Confirm);
+            break;
+        default:
+            break;
+    }
 }
 
-// The D-pad moves the menu focus; the buttons go to the bindings.
-void AddPadButton(uint8_t button, bool down, WindowEvents& out) {
+void AddPadButton(uint8_t button, WindowEvents& out) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            if (down) out.menuKeys.push_back(MenuKey::Up);
+            out.menuKeys.push_back(MenuKey::Up);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            if (down) out.menuKeys.push_back(MenuKey::Down);
+            out.menuKeys.push_back(MenuKey::Down);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            if (down) out.menuKeys.push_back(MenuKey::Left);
+            out.menuKeys.push_back(MenuKey::Left);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            if (down) out.menuKeys.push_back(MenuKey::Right);
+            out.menuKeys.push_back(MenuKey::Right);
             break;
         case SDL_CONTROLLER_BUTTON_A:
-            out.controls.push_back({std::string(kPadSouth), down});
+            out.menuKeys.push_back(MenuKey::Confirm);
             break;
         case SDL_CONTROLLER_BUTTON_B:
-            out.controls.push_back({std::string(kPadEast), down});
+            out.backPressed = true;
             break;
         case SDL_CONTROLLER_BUTTON_START:
-            out.controls.push_back({std::string(kPadStart), down});
+            out.menuKeys.push_back(MenuKey::Pause);
             break;
         default:
             break;
@@ -303,8 +321,7 @@ glm::vec2 SdlWindow::MouseToDrawable(int x, int y) const {
 
 void SdlWindow::ReleaseHeldInput(WindowEvents& out) {
     // Keys and pointers released while another window has focus never report it.
-    for (const std::string& path : heldKeys_) out.controls.push_back({path, false});
-    heldKeys_.clear();
+    keyLeft_ = keyRight_ = keyUp_ = keyDown_ = false;
     if (mouseHeld_) out.pointers.push_back({PointerPhase::Up, mousePosition_, 0, false});
     mouseHeld_ = false;
     for (const auto& [id, position] : fingers_)
@@ -350,21 +367,33 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = e.type == SDL_KEYDOWN;
-                const SDL_Scancode code = e.key.keysym.scancode;
-                if (code == SDL_SCANCODE_F11) {
-                    if (down && e.key.repeat == 0) out.fullscreenToggled = true;
-                } else if (code == SDL_SCANCODE_AC_BACK) {
-                    if (down && e.key.repeat == 0) out.backPressed = true;
-                } else if (code == SDL_SCANCODE_TAB) {
-                    if (down) AddMenuKey(e.key.keysym, out);
-                } else if (const std::optional<KeyName> key = KeyByUsage(static_cast<int>(code))) {
-                    // Desktop scancodes are the keys' usage ids.
-                    std::string path = KeyPath(key->code);
-                    const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), path);
-                    if (down && held == heldKeys_.end()) heldKeys_.push_back(path);
-                    if (!down && held == heldKeys_.end()) break;  // went down while we had no focus
-                    if (!down) heldKeys_.erase(held);
-                    out.controls.push_back({std::move(path), down, e.key.repeat != 0});
+                if (down) AddMenuKey(e.key.keysym, out);
+                switch (e.key.keysym.scancode) {
+                    case SDL_SCANCODE_LEFT:
+                    case SDL_SCANCODE_A:
+                        keyLeft_ = down;
+                        break;
+                    case SDL_SCANCODE_RIGHT:
+                    case SDL_SCANCODE_D:
+                        keyRight_ = down;
+                        break;
+                    case SDL_SCANCODE_UP:
+                    case SDL_SCANCODE_W:
+                        keyUp_ = down;
+                        break;
+                    case SDL_SCANCODE_DOWN:
+                    case SDL_SCANCODE_S:
+                        keyDown_ = down;
+                        break;
+                    case SDL_SCANCODE_F11:
+                        if (down && e.key.repeat == 0) out.fullscreenToggled = true;
+                        break;
+                    case SDL_SCANCODE_ESCAPE:
+                    case SDL_SCANCODE_AC_BACK:
+                        if (down && e.key.repeat == 0) out.backPressed = true;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             }
@@ -408,11 +437,7 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
             }
             case SDL_CONTROLLERBUTTONDOWN:
                 if (controller_ != nullptr && e.cbutton.which == controllerId_)
-                    AddPadButton(e.cbutton.button, true, out);
-                break;
-            case SDL_CONTROLLERBUTTONUP:
-                if (controller_ != nullptr && e.cbutton.which == controllerId_)
-                    AddPadButton(e.cbutton.button, false, out);
+                    AddPadButton(e.cbutton.button, out);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (controller_ == nullptr && controllerInitialized_) {
@@ -432,6 +457,8 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
                 break;
         }
     }
+    out.keyAxes = {static_cast<float>(keyRight_) - static_cast<float>(keyLeft_),
+                   static_cast<float>(keyUp_) - static_cast<float>(keyDown_)};
     if (controller_ != nullptr) {
         const glm::vec2 raw(StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                             -StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
