@@ -62,6 +62,8 @@ class ReplayWatch {
     void Leave() { left_ = true; }
     // Frames are being run without drawing: nothing worth a picture or a sound.
     bool skipping() const { return skipping_; }
+    // Held while the window is unfocused or in the background.
+    bool halted() const { return halted_; }
     int speed() const { return speed_; }
     void SetSpeed(int speed);
     uint32_t frame() const { return player_.frame(); }

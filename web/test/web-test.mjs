@@ -67,6 +67,13 @@ async function waitFor(page, predicate, what, timeoutMs, arg) {
 }
 
 const state = (page) => page.evaluate(() => Module.coilState());
+// What a failed check shows of the page: whether it runs, plays or watches, and how far.
+const briefState = (page) => page.evaluate(() => {
+  const s = Module.coilState();
+  const watch = s.watch ? { ...s.watch, speedButtons: undefined } : null;
+  return { ready: s.ready, error: s.error, alive: s.alive, paused: s.paused, steps: s.steps, watch,
+    visible: document.visibilityState, focused: document.hasFocus() };
+}).catch((e) => `unreadable: ${e.message}`);
 
 async function open(context, url, log) {
   const page = await context.newPage();
@@ -367,7 +374,9 @@ async function crossBuildRuns(browser, url) {
       check(visible && log.some((l) => /cannot play/.test(l)) && (await state(opened.page)).ready,
         "\"Watch a run\" refuses a run file cut short", log.filter((l) => /cannot|replay/.test(l)).slice(-1)[0] || "no word");
     }
-    // Dropped on the page, as from a phone's files or a desktop's folder.
+    // Dropped on the page, as from a phone's files or a desktop's folder. A watch is held while
+    // its page is out of focus, so the page is brought to the front first.
+    await opened.page.bringToFront();
     log.length = 0;
     const started = opened.ready && desktopRun !== null && recorded.status === 0 &&
       (await opened.page.evaluate((b) => {
@@ -380,8 +389,10 @@ async function crossBuildRuns(browser, url) {
     const said = () => log.some((l) => /ended on the recorded checksum|left the record|cannot play/.test(l));
     for (let i = 0; started && i < 600 && !said(); i++) await sleep(100);
     const ended = started && log.some((l) => /ended on the recorded checksum/.test(l));
+    // When it fails, what the page was doing says why: never started, held, or still playing.
+    const where = ended ? "" : `; state ${JSON.stringify(await briefState(opened.page))}; last lines: ${log.slice(-3).join(" | ")}`;
     check(ended, "a run recorded on desktop, dropped on the page, plays to its checksum",
-      `${desktopRun ? desktopRun.length : 0} bytes; ${log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page"}`);
+      `${desktopRun ? desktopRun.length : 0} bytes; ${log.filter((l) => /replay|cannot/.test(l)).slice(-1)[0] || "no word from the page"}${where}`);
     await context.close();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

@@ -321,6 +321,7 @@ std::string WebApp::StateJson() const {
                           {"frames", watching->frames()},
                           {"speed", watching->speed()},
                           {"skipping", watching->skipping()},
+                          {"halted", watching->halted()},
                           {"shownGameSeconds", watching->shownGameSeconds()},
                           {"shownRealSeconds", watching->shownRealSeconds()},
                           {"speedButtons", speeds}};
