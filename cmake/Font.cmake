@@ -19,3 +19,16 @@ add_custom_command(
   VERBATIM)
 target_sources(coil_platform PRIVATE ${COIL_FONT_SOURCE})
 target_include_directories(coil_platform SYSTEM PRIVATE ${COIL_STB_INCLUDE_DIR})
+
+# The characters of the game's texts and bot names, for the atlas and text measuring.
+set(COIL_TEXT_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/CoilTextGlyphs.c)
+add_custom_command(
+  OUTPUT ${COIL_TEXT_GLYPHS_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DTEXTS=${PROJECT_SOURCE_DIR}/assets/game.json
+          -DNAMES=${PROJECT_SOURCE_DIR}/src/bots/BotNames.cpp -DOUTPUT_C=${COIL_TEXT_GLYPHS_SOURCE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/TextGlyphs.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/assets/game.json ${PROJECT_SOURCE_DIR}/src/bots/BotNames.cpp
+          ${PROJECT_SOURCE_DIR}/cmake/TextGlyphs.cmake
+  COMMENT "Listing the characters of the game's texts"
+  VERBATIM)
+target_sources(coil_platform PRIVATE ${COIL_TEXT_GLYPHS_SOURCE})

@@ -1,12 +1,16 @@
 #include "app/HostDriver.h"
 
+#include <algorithm>
+
 #include "app/Session.h"
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
 #include "grid/GridElement.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 #include "platform/replay/Replay.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -38,9 +42,12 @@ constexpr int64_t kFocusPointer = -7;
 
 HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
     : engine_(session.engine()),
+      controls_(std::make_unique<GameControls>()),
       router_(engine_),
       settings_(std::make_unique<SettingsScreen>(engine_, session.settings(), pause_, nullptr, defaults)),
       clock_(engine_.time().fixedDeltaTime) {
+    controls_->Load(session.settings(), Settings::LogToStderr);
+    settings_->SetControls(controls_.get());
     ui_.logical = engine_.screenSize;
     pending_.screen = engine_.screenSize;
     settings_->onChanged = [this](const SettingsValues& v) {
@@ -48,6 +55,7 @@ HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
         if (apply_) apply_(v);
     };
     router_.leftHanded = settings_->values().leftHanded;
+    pause_.words = {TextOf(engine_, "Paused"), TextOf(engine_, "TapToResume"), TextOf(engine_, "Settings")};
 }
 
 HostDriver::~HostDriver() = default;
@@ -72,7 +80,20 @@ bool HostDriver::Halted() const {
     return pause_.paused() || settings_->open();
 }
 
-void HostDriver::Handle(const WindowEvents& ev) {
+void HostDriver::Handle(const WindowEvents& raw) {
+    WindowEvents ev = raw;
+    if (settings_->AwaitingKey()) {
+        // The controls page waits for a key: the first one pressed is its, and nothing else's.
+        auto& c = ev.controls;
+        const auto key =
+            std::find_if(c.begin(), c.end(), [](const ControlEvent& e) { return e.down && !e.repeat; });
+        if (key != c.end()) {
+            settings_->KeyPressed(key->path);
+            if (!settings_->AwaitingKey()) c.erase(key);
+        }
+    }
+    controls_->Translate(ev);
+    if (ev.focusLost || ev.backgrounded) controls_->Release();
     if (ev.focusLost) pause_.Pause(PauseControl::Reason::FocusLost);
     if (ev.backgrounded) pause_.Pause(PauseControl::Reason::Background);
     if (ev.backPressed) settings_->Back();

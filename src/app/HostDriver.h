@@ -16,6 +16,10 @@
 // plays back through this one step. While the game is halted (paused, settings open)
 // pointers go straight to the host's own controls and are not part of any step.
 //
+// Keys and pad buttons reach the game through its bindings (GameControls): the back end's raw
+// controls become the steering axes, menu keys and back before anything else reads them, and
+// while the controls page waits for a key, the next key goes to it and nowhere else.
+//
 // Menus by keyboard and pad: a focus moves over the controls of the screen on top, and a press
 // is a tap at the control, down and up, going the way a pointer's tap would (into the step,
 // or to the host's own controls while halted), so a recording holds it like any tap.
@@ -25,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/GameControls.h"
 #include "app/MenuFocus.h"
 #include "app/SettingsScreen.h"
 #include "platform/core/Math.h"
@@ -136,6 +141,8 @@ class HostDriver {
     // Arrows move the focus rather than steer: nothing is being steered now.
     bool MenuMode() const;
     SettingsScreen& settingsScreen() { return *settings_; }
+    // The game's key and pad bindings (loaded from the settings file).
+    GameControls& controls() { return *controls_; }
 
   private:
     void Deliver(const StepInput& input);
@@ -145,6 +152,7 @@ class HostDriver {
     void PressAt(Vec2 point);
 
     Engine& engine_;
+    std::unique_ptr<GameControls> controls_;
     PointerRouter router_;
     PauseControl pause_;
     std::unique_ptr<SettingsScreen> settings_;  // in front of pause_

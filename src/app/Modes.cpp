@@ -254,7 +254,9 @@ bool ModeRunner::PlayFrame(const WindowEvents& ev, double realSeconds) {
 bool ModeRunner::WatchFrame(const WindowEvents& ev, double realSeconds) {
     const double start = NowMs();
     const PictureFit fit = PictureFit::Of(host_.Drawable(), session_->engine().screenSize);
-    watch_->Handle(ev, fit);
+    WindowEvents keys = ev;
+    driver_->controls().Translate(keys);
+    watch_->Handle(keys, fit);
     const PlayResult result = watch_->Advance(realSeconds);
     host_.Audio().SetMuted(watch_->skipping());
     if (result != PlayResult::Ran || watch_->left()) {

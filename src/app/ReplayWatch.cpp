@@ -6,6 +6,7 @@
 
 #include "app/HostDriver.h"
 #include "flow/Player.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneView.h"
 
@@ -203,10 +204,11 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
     // A red dot before the word, as a recording's sign.
     const float dot = kStripText * 0.5f;
     list.AddRect({{left + dot * 0.5f, midY}, Vec2(dot), {0.95f, 0.27f, 0.25f, 1.0f}, 1.0f, 0.0f, true});
-    list.AddText({{left + dot * 1.6f, midY}, kStripText, "Replay", {1, 1, 1, 1}, TextAlign::Left});
+    list.AddText(
+        {{left + dot * 1.6f, midY}, kStripText, TextOf(engine_, "Replay"), {1, 1, 1, 1}, TextAlign::Left});
     list.AddText({{left + dot * 1.6f + kStripText * 3.6f, midY},
                   kStripText * 0.7f,
-                  "tap to leave",
+                  TextOf(engine_, "ReplayLeave"),
                   {0.86f, 0.89f, 0.95f, 1},
                   TextAlign::Left});
 
@@ -216,7 +218,8 @@ void ReplayWatch::AddOverlay(DrawList& list, Vec2 screen) const {
         list.AddRect({b.center, b.size - Vec2(8.0f),
                       chosen ? Color{0.98f, 0.80f, 0.25f, 1} : Color{0.16f, 0.19f, 0.26f, 1}, 1.0f, 16.0f,
                       false});
-        list.AddText({b.center, kStripText, std::to_string(kSpeeds[i]) + "x",
+        list.AddText({b.center, kStripText,
+                      TextOf(engine_, "WatchSpeed", {{"speed", std::to_string(kSpeeds[i])}}),
                       chosen ? Color{0.05f, 0.06f, 0.1f, 1} : Color{1, 1, 1, 1}, TextAlign::Center});
     }
     const std::vector<FocusTarget> targets = FocusTargets(screen);

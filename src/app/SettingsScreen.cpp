@@ -7,7 +7,10 @@
 #include "app/Version.h"
 #include "flow/TapStart.h"
 #include "hud/DeathScreen.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
+#include "platform/input/InputBinding.h"
+#include "platform/input/KeyNames.h"
 #include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"
 
@@ -170,12 +173,28 @@ void SettingsScreen::Changed() {
 
 void SettingsScreen::Open() {
     open_ = true;
+    page_ = Page::Main;
+    awaiting_.reset();
     press_ = Control::None;
 }
 
 void SettingsScreen::Close() {
     open_ = false;
+    page_ = Page::Main;
+    awaiting_.reset();
     press_ = Control::None;
+}
+
+void SettingsScreen::KeyPressed(const std::string& path) {
+    if (!awaiting_ || controls_ == nullptr) return;
+    if (InputNamesEqual(path, KeyPath("Escape")) || InputNamesEqual(path, kPadEast)) {
+        awaiting_.reset();
+        return;
+    }
+    if (!KeyOfPath(path)) return;  // a pad button: still waiting for a key
+    controls_->Rebind(*awaiting_, path);
+    controls_->Save(settings_);
+    awaiting_.reset();
 }
 
 bool SettingsScreen::GearShown() const {
@@ -191,6 +210,7 @@ SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
 }
 
 SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
+    if (open_ && page_ == Page::Controls && controls_ != nullptr) return ControlsLayoutFor(screen);
     const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 7 * kPitch + kPad);
     const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
     const auto fit = [&](Vec2 size) {
@@ -233,7 +253,57 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
     put(Control::VolumeBar, slot(5), {bar, kRow});
     // The knob's middle reaches the bar's ends, so both ends of the range are easy to hit.
     l.volumeTrack = Scaled(origin, k, slot(5), {bar - 60, 24});
-    put(Control::Done, slot(6) + Vec2(0, l.twoColumns ? 0.0f : -10.0f), {360, kRow});
+    const Vec2 last = slot(6) + Vec2(0, l.twoColumns ? 0.0f : -10.0f);
+    if (controls_ == nullptr) {
+        put(Control::Done, last, {360, kRow});
+        return l;
+    }
+    // "Controls" shares Done's row: a row more would not fit a phone held sideways.
+    const float half = (kColumn - 40) * 0.5f;
+    put(Control::Controls, last + Vec2(left + half * 0.5f, 0), {half, kRow});
+    put(Control::Done, last + Vec2(right - half * 0.5f, 0), {half, kRow});
+    return l;
+}
+
+SettingsScreen::Layout SettingsScreen::ControlsLayoutFor(Vec2 screen) const {
+    // One row per action and one for Defaults and Back: four to a column where two stand.
+    constexpr int kRows = GameControls::kActionCount + 1;
+    constexpr float kControlsPitch = 130;
+    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + kRows * kControlsPitch + kPad);
+    const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
+    const auto fit = [&](Vec2 size) {
+        return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
+    };
+    Layout l;
+    l.twoColumns = fit(twoColumns) > fit(oneColumn);
+    const Vec2 size = l.twoColumns ? twoColumns : oneColumn;
+    const float k = l.scale = std::max(fit(size), 0.05f);
+    const Vec2 origin = screen * 0.5f;
+    l.panel = {origin, size * k};
+    const float band = l.twoColumns ? kWideTitleBand : kTitleBand;
+    const float pitch = l.twoColumns ? kWidePitch : kControlsPitch;
+    l.title = origin + Vec2(0, size.y * 0.5f - band * 0.5f - 10) * k;
+    const auto slot = [&](int i) {
+        const int column = l.twoColumns ? i / 4 : 0;
+        const int row = l.twoColumns ? i % 4 : i;
+        const float x = l.twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
+        const float y = size.y * 0.5f - band - pitch * 0.5f - static_cast<float>(row) * pitch;
+        return Vec2(x, y);
+    };
+    const auto put = [&](Control c, Vec2 center, Vec2 extent) {
+        l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
+    };
+    const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
+    constexpr float kKeyWidth = 330;
+    for (int i = 0; i < GameControls::kActionCount; ++i) {
+        l.actionLabels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
+        put(static_cast<Control>(static_cast<int>(Control::BindLeft) + i),
+            slot(i) + Vec2(right - kKeyWidth * 0.5f, 0), {kKeyWidth, kRow});
+    }
+    const float half = (kColumn - 40) * 0.5f;
+    const Vec2 last = slot(kRows - 1);
+    put(Control::ControlsDefaults, last + Vec2(left + half * 0.5f, 0), {half, kRow});
+    put(Control::ControlsBack, last + Vec2(right - half * 0.5f, 0), {half, kRow});
     return l;
 }
 
@@ -280,6 +350,30 @@ void SettingsScreen::Activate(Control c) {
             break;
         case Control::Done:
             Close();
+            break;
+        case Control::Controls:
+            if (controls_ != nullptr) page_ = Page::Controls;
+            break;
+        case Control::BindLeft:
+        case Control::BindRight:
+        case Control::BindUp:
+        case Control::BindDown:
+        case Control::BindPause:
+        case Control::BindConfirm:
+        case Control::BindBack:
+            awaiting_ =
+                static_cast<GameControls::Action>(static_cast<int>(c) - static_cast<int>(Control::BindLeft));
+            break;
+        case Control::ControlsDefaults:
+            awaiting_.reset();
+            if (controls_ != nullptr) {
+                controls_->ResetToDefaults();
+                controls_->Save(settings_);
+            }
+            break;
+        case Control::ControlsBack:
+            awaiting_.reset();
+            page_ = Page::Main;
             break;
         case Control::VolumeBar:  // set while the finger is on it
         case Control::None:
@@ -330,7 +424,11 @@ void SettingsScreen::Route(PointerRouter& router, PointerPhase change, Vec2 posi
 }
 
 void SettingsScreen::Back() {
-    if (open_)
+    if (open_ && awaiting_)
+        awaiting_.reset();
+    else if (open_ && page_ == Page::Controls)
+        page_ = Page::Main;
+    else if (open_)
         Close();
     else if (pause_.paused() || !EndScreenUp())
         pause_.Toggle();
@@ -376,14 +474,20 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
 
     list.AddRect({screen * 0.5f, screen, {0.02f, 0.03f, 0.06f, 0.8f}, 1.0f, 0.0f, false});
     list.AddRect({l.panel.center, l.panel.size, {0.09f, 0.11f, 0.16f, 0.98f}, 1.0f, 36 * k, false});
-    list.AddText({l.title, 60 * k, "Settings", kInk, TextAlign::Center});
+    if (page_ == Page::Controls && controls_ != nullptr) {
+        AddControlsPage(list, screen, l);
+        return;
+    }
+    list.AddText({l.title, 60 * k, TextOf(engine_, "SettingsTitle"), kInk, TextAlign::Center});
     // Which build this is, for a bug report: small, in the panel's top corner.
     const Vec2 corner = l.panel.center + l.panel.size * 0.5f - Vec2(30, 34) * k;
-    list.AddText({corner, 24 * k, "Coil " + VersionText(), kDim, TextAlign::Right});
+    list.AddText({corner, 24 * k, TextOf(engine_, "SettingsVersion", {{"version", VersionText()}}), kDim,
+                  TextAlign::Right});
 
-    const char* labels[] = {"Left-handed", "Vibration", "Frame rate", "Reduced motion", "Sound volume"};
+    const char* labels[] = {"SettingsLeftHanded", "SettingsVibration", "SettingsFrameRate",
+                            "SettingsReducedMotion", "SettingsVolume"};
     for (size_t i = 0; i < l.labels.size(); ++i)
-        list.AddText({l.labels[i], text, labels[i], kInk, TextAlign::Left});
+        list.AddText({l.labels[i], text, TextOf(engine_, labels[i]), kInk, TextAlign::Left});
 
     // On/off switches: a track with the knob at the "on" end, the state written beside it.
     for (const auto& [c, on] :
@@ -395,17 +499,20 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
         const float knob = track.y * 0.8f;
         const float travel = (track.x - track.y) * 0.5f;
         list.AddRect({b.center + Vec2(on ? travel : -travel, 0), Vec2(knob), kInk, 1.0f, 0.0f, true});
-        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k, on ? "On" : "Off",
-                      kInk, TextAlign::Center});
+        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k,
+                      TextOf(engine_, on ? "On" : "Off"), kInk, TextAlign::Center});
     }
 
     for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {
         const bool chosen = values_.frameCap == fps;
         box(c, shade(c, chosen ? kAccent : kControl), 20);
-        list.AddText({l[c].center, text, std::to_string(fps), chosen ? kInk : kDim, TextAlign::Center});
+        list.AddText({l[c].center, text, TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}),
+                      chosen ? kInk : kDim, TextAlign::Center});
     }
 
-    list.AddText({l.volumeValue, text, std::to_string(values_.volume), kInk, TextAlign::Right});
+    list.AddText({l.volumeValue, text,
+                  TextOf(engine_, "SettingsVolumeValue", {{"volume", std::to_string(values_.volume)}}), kInk,
+                  TextAlign::Right});
     for (const Control c : {Control::VolumeDown, Control::VolumeUp}) {
         box(c, shade(c, kControl), 20);
         const Vec2 at = l[c].center;
@@ -420,7 +527,47 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddRect({knob, Vec2(64 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
 
     box(Control::Done, shade(Control::Done, kAccent), 28);
-    list.AddText({l[Control::Done].center, 44 * k, "Done", kInk, TextAlign::Center});
+    list.AddText({l[Control::Done].center, 44 * k, TextOf(engine_, "Done"), kInk, TextAlign::Center});
+    if (controls_ != nullptr) {
+        box(Control::Controls, shade(Control::Controls, kControl), 28);
+        list.AddText({l[Control::Controls].center, 44 * k, TextOf(engine_, ControlsText::kControls), kInk,
+                      TextAlign::Center});
+    }
+}
+
+void SettingsScreen::AddControlsPage(DrawList& list, Vec2, const Layout& l) const {
+    const float k = l.scale;
+    const auto shade = [&](Control c, const Color& normal) { return press_ == c ? kPressed : normal; };
+    const auto box = [&](Control c, const Color& color, float radius) {
+        list.AddRect({l[c].center, l[c].size, color, 1.0f, radius * k, false});
+    };
+    list.AddText({l.title, 60 * k, TextOf(engine_, ControlsText::kControls), kInk, TextAlign::Center});
+    for (int i = 0; i < GameControls::kActionCount; ++i) {
+        const auto action = static_cast<GameControls::Action>(i);
+        const auto c = static_cast<Control>(static_cast<int>(Control::BindLeft) + i);
+        list.AddText({l.actionLabels[static_cast<size_t>(i)], kText * k,
+                      TextOf(engine_, ControlsText::kActions[static_cast<size_t>(i)]), kInk,
+                      TextAlign::Left});
+        const bool waiting = awaiting_ == action;
+        box(c, shade(c, waiting ? kAccent : kControl), 20);
+        // Two keys at most fit the button; the rest are counted.
+        std::string keys = controls_->KeysLabel(action, TextOf(engine_, ControlsText::kNoKey));
+        if (const size_t second = keys.find(", "); second != std::string::npos) {
+            if (const size_t third = keys.find(", ", second + 2); third != std::string::npos)
+                keys = TextOf(engine_, ControlsText::kMoreKeys,
+                              {{"keys", keys.substr(0, third)},
+                               {"more", std::to_string(std::count(keys.begin() + static_cast<long>(third),
+                                                                  keys.end(), ','))}});
+        }
+        list.AddText({l[c].center, 32 * k, waiting ? TextOf(engine_, ControlsText::kPressAKey) : keys,
+                      waiting ? kInk : kDim, TextAlign::Center});
+    }
+    box(Control::ControlsDefaults, shade(Control::ControlsDefaults, kControl), 28);
+    list.AddText({l[Control::ControlsDefaults].center, 44 * k, TextOf(engine_, ControlsText::kDefaults), kInk,
+                  TextAlign::Center});
+    box(Control::ControlsBack, shade(Control::ControlsBack, kAccent), 28);
+    list.AddText({l[Control::ControlsBack].center, 44 * k, TextOf(engine_, ControlsText::kBack), kInk,
+                  TextAlign::Center});
 }
 
 }  // namespace coil

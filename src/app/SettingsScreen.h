@@ -4,12 +4,15 @@
 // sits in front of the pause control: pointers reach it first, then the pause control, then
 // the game. While it is open the game is not advanced and no tap reaches it. Every change is
 // saved at once through the settings file's own entries and handed to the host to apply.
-// Positions are UI pixels from the bottom-left, as for PauseControl.
+// Its "Controls" button opens a second page listing the game's bindings, where choosing one waits
+// for the key that becomes it. Positions are UI pixels from the bottom-left, as for PauseControl.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/GameControls.h"
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/QualityStep.h"
@@ -53,8 +56,20 @@ class SettingsScreen {
         VolumeUp,
         ReducedMotion,
         Done,
+        Controls,  // opens the controls page
+        // The controls page: one key button per action (GameControls::Action order), then its own two.
+        BindLeft,
+        BindRight,
+        BindUp,
+        BindDown,
+        BindPause,
+        BindConfirm,
+        BindBack,
+        ControlsDefaults,
+        ControlsBack,
         Count
     };
+    enum class Page : uint8_t { Main, Controls };
     struct Box {
         Vec2 center{0.0f};
         Vec2 size{0.0f};
@@ -72,6 +87,8 @@ class SettingsScreen {
         std::array<Vec2, 5> labels{};
         Vec2 volumeValue{0.0f};  // right end
         Box volumeTrack;         // the drawn bar inside the VolumeBar control
+        // The controls page: each action's name, at its left end.
+        std::array<Vec2, GameControls::kActionCount> actionLabels{};
         const Box& operator[](Control c) const { return controls[static_cast<size_t>(c)]; }
     };
 
@@ -101,13 +118,23 @@ class SettingsScreen {
     void Open();
     void Close();
     bool open() const { return open_; }
+    Page page() const { return page_; }
+
+    // The bindings the controls page shows and changes (saved in the same file); none: no page.
+    void SetControls(GameControls* controls) { controls_ = controls; }
+    // The controls page waits for the key of an action.
+    bool AwaitingKey() const { return awaiting_.has_value(); }
+    // The key pressed while waiting: Escape (or a pad's B) leaves the binding as it was; another
+    // key becomes the action's key. A pad's other buttons are not keys: it waits on.
+    void KeyPressed(const std::string& path);
     // The gear: on the start screen, while nothing covers it.
     bool GearShown() const;
 
     // The host's way in, in place of the pause control's own: see PauseControl::Route.
     void Route(PointerRouter& router, PointerPhase change, Vec2 position, Vec2 screen, bool touch,
                int64_t id = 0);
-    // Escape / back: closes the screen if open, else pauses or resumes; on the end screen it
+    // Escape / back: stops waiting for a key, or leaves the controls page, or closes the screen
+    // if open, else pauses or resumes; on the end screen it
     // only resumes a game paused by other means (the window losing focus).
     void Back();
     // The end screen is up: the pause button is not offered and back does not pause.
@@ -136,12 +163,17 @@ class SettingsScreen {
     void Offer() const;
     void AddGear(DrawList& list, Vec2 screen) const;
     void AddScreen(DrawList& list, Vec2 screen) const;
+    void AddControlsPage(DrawList& list, Vec2 screen, const Layout& l) const;
+    Layout ControlsLayoutFor(Vec2 screen) const;
 
     Engine& engine_;
     Settings& settings_;
     PauseControl& pause_;
     SettingsValues values_;
     bool open_ = false;
+    Page page_ = Page::Main;
+    GameControls* controls_ = nullptr;
+    std::optional<GameControls::Action> awaiting_;
     Control press_ = Control::None;  // what the pointer that is down belongs to
     int64_t pressId_ = 0;
 };

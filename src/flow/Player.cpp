@@ -5,6 +5,7 @@
 #include "flow/InputActionsWrapper.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/PositionConstraint.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Label.h"
@@ -48,7 +49,7 @@ void Player::Start() {
     }
     playerSnake = snake;
     if (Label* name = snake->nameField.get()) {
-        name->SetText("You");
+        name->SetText(TextOf(engine(), "You"));
         name->SetColor(kNameColor);
     }
     if (GameObject* arrow = snake->arrow.get()) arrow->SetActive(true);
@@ -86,7 +87,8 @@ void Player::Update() {
 
 void Player::ShowLength(int32_t score) {
     lastScore_ = score;
-    if (Label* label = scoreText.get()) label->SetText("Your length: " + std::to_string(score));
+    if (Label* label = scoreText.get())
+        label->SetText(TextOf(engine(), "YourLength", {{"length", std::to_string(score)}}));
 }
 
 // Runs inside the snake's death, before its corpse is left and before it is destroyed.

@@ -4,6 +4,7 @@
 
 #include "flow/SnakeChoiceButton.h"
 #include "flow/TapStart.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/render/MeshRenderer.h"
@@ -99,7 +100,8 @@ void SnakeSwatch::Tap() {
     SnakeChoiceButton* c = choice.get();
     if (c == nullptr) return;
     c->ChooseSnake();
-    if (Label* l = message.get(); l != nullptr && title) l->SetText("Playing as " + title->text);
+    if (Label* l = message.get(); l != nullptr && title)
+        l->SetText(TextOf(engine(), "PlayingAs", {{"snake", title->text}}));
 }
 
 }  // namespace coil

@@ -11,13 +11,97 @@
 #include "bots/BotsManager.h"
 #include "food/FoodManager.h"
 #include "platform/content/JsonText.h"
+#include "platform/content/TextTable.h"
 #include "snake/SnakeTypes.h"
 
 namespace coil {
 
 using nlohmann::json;
 
-GameData::~GameData() = default;
+namespace {
+
+// Every text the game's code shows, with the fields its template may use.
+const std::vector<std::pair<std::string, std::vector<std::string_view>>>& CodeTexts() {
+    static const std::vector<std::pair<std::string, std::vector<std::string_view>>> kTexts = {
+        {"BestLength", {"best"}},
+        {"PlayingAs", {"snake"}},
+        {"You", {}},
+        {"YourLength", {"length"}},
+        {"RankedYou", {"rank"}},
+        {"Goal", {"goal"}},
+        {"EndLength", {"length"}},
+        {"EndNewBest", {}},
+        {"EndBest", {"best"}},
+        {"EndRank", {"rank", "count"}},
+        {"EndWall", {}},
+        {"EndRanIntoSnake", {}},
+        {"EndRanInto", {"name"}},
+        {"EndProgress", {"length", "goal"}},
+        {"EndProgressTop", {"length"}},
+        {"Paused", {}},
+        {"TapToResume", {}},
+        {"Settings", {}},
+        {"SettingsTitle", {}},
+        {"SettingsVersion", {"version"}},
+        {"SettingsLeftHanded", {}},
+        {"SettingsVibration", {}},
+        {"SettingsFrameRate", {}},
+        {"SettingsReducedMotion", {}},
+        {"SettingsVolume", {}},
+        {"SettingsFrameCap", {"fps"}},
+        {"SettingsVolumeValue", {"volume"}},
+        {"On", {}},
+        {"Off", {}},
+        {"Done", {}},
+        {"Controls", {}},
+        {"ControlsPressAKey", {}},
+        {"ControlsBack", {}},
+        {"ControlsNoKey", {}},
+        {"ControlsMoreKeys", {"keys", "more"}},
+        {"ControlsDefaults", {}},
+        {"ActionLeft", {}},
+        {"ActionRight", {}},
+        {"ActionUp", {}},
+        {"ActionDown", {}},
+        {"ActionPause", {}},
+        {"ActionConfirm", {}},
+        {"ActionBack", {}},
+        {"Replay", {}},
+        {"ReplayLeave", {}},
+        {"WatchSpeed", {"speed"}},
+        {"SaveRun", {}},
+    };
+    return kTexts;
+}
+
+// A Label of the data names its text by key ("textKey"); it gets the table's text before the
+// loader sees it, so the scene's words live in the table alone.
+void ResolveTextKeys(json& node, const std::string& path, const TextTable& texts) {
+    if (node.is_array()) {
+        for (std::size_t i = 0; i < node.size(); ++i)
+            ResolveTextKeys(node[i], path + "[" + std::to_string(i) + "]", texts);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (const auto key = node.find("textKey"); key != node.end()) {
+        const std::string at = path + ".textKey";
+        if (!key->is_string()) throw ContentError(at, "expected the key of a text in assets.Texts");
+        const std::string name = key->get<std::string>();
+        if (!texts.Has(name)) throw ContentError(at, "no text \"" + name + "\" in assets.Texts");
+        texts.Require(name, {});
+        if (node.contains("text")) throw ContentError(path, "has both \"text\" and \"textKey\"");
+        node["text"] = texts.Template(name);
+        node.erase("textKey");
+    }
+    for (auto it = node.begin(); it != node.end(); ++it)
+        ResolveTextKeys(it.value(), path + "." + it.key(), texts);
+}
+
+}  // namespace
+
+GameData::~GameData() {
+    if (engine_ != nullptr && engine_->texts == texts_.get()) engine_->texts = nullptr;
+}
 
 std::unique_ptr<GameData> GameData::Load(Engine& engine, const std::filesystem::path& file,
                                          const GameOverrides& overrides) {
@@ -75,13 +159,21 @@ void GameData::Build(Engine& engine, const GameOverrides& overrides) {
         ContentLoader::ReadFloat(ContentLoader::Require(game, "maximumDeltaTime", "game"),
                                  "game.maximumDeltaTime", {fixedDeltaTime_, 1.0f});
 
+    const json& assets = ContentLoader::Require(root, "assets", "");
+    texts_ = std::make_unique<TextTable>();
+    texts_->Load(ContentLoader::Require(assets, "Texts", "assets"), "assets.Texts");
+    for (const auto& [key, fields] : CodeTexts()) texts_->Require(key, fields);
+    for (const char* part : {"templates", "scenes"})
+        if (const auto it = json_.find(part); it != json_.end()) ResolveTextKeys(*it, part, *texts_);
+    engine_ = &engine;
+    engine.texts = texts_.get();
+
     registry_ = std::make_unique<ComponentRegistry>();
     RegisterComponentTypes(*registry_);
     SetExecutionOrders(engine);
     loader_ = std::make_unique<ContentLoader>(engine, *registry_);
     loader_->SetTemplateSource(ContentLoader::Require(root, "templates", ""), "templates");
 
-    const json& assets = ContentLoader::Require(root, "assets", "");
     snakeTypes_ = std::make_unique<SnakeTypesKeeperSO>(LoadSnakeTypes(
         ContentLoader::Require(assets, "SnakeTypes", "assets"), "assets.SnakeTypes", *loader_));
     loader_->AddAsset("SnakeTypes", typeid(SnakeTypesKeeperSO), snakeTypes_.get());

@@ -13,6 +13,7 @@
 namespace coil {
 
 struct SnakeTypesKeeperSO;
+class TextTable;
 
 struct GameOverrides {
     std::optional<int> bots;  // neededBotsCount
@@ -41,6 +42,7 @@ class GameData {
     ~GameData();
 
     const SnakeTypesKeeperSO& snakeTypes() const { return *snakeTypes_; }
+    const TextTable& texts() const { return *texts_; }
     const std::vector<GameObject*>& scenePrototypes() const { return scenePrototypes_; }
     float fixedDeltaTime() const { return fixedDeltaTime_; }
 
@@ -50,6 +52,8 @@ class GameData {
     void CheckStartObjects() const;
 
     nlohmann::json json_;
+    Engine* engine_ = nullptr;
+    std::unique_ptr<TextTable> texts_;
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<ContentLoader> loader_;
     std::unique_ptr<SnakeTypesKeeperSO> snakeTypes_;

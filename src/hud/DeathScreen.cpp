@@ -5,6 +5,7 @@
 #include "flow/Player.h"
 #include "hud/EndScreenFacts.h"
 #include "platform/audio/Audio.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -32,14 +33,14 @@ void DeathScreen::Activate(int32_t score) {
     gameObject()->SetActive(true);
     finalScore = score;
     // From the top goal down, so each lower goal that still holds overrides the one above.
-    auto choose = [this](int32_t index, const char* label, int32_t value) {
+    auto choose = [this](int32_t index, int32_t value) {
         tierIndex = index;
-        if (Label* l = text.get()) l->SetText(label);
+        if (Label* l = text.get()) l->SetText(TextOf(engine(), "Goal", {{"goal", std::to_string(value)}}));
         goal = value;
     };
-    if (score <= 7000) choose(2, "Reach 7000", 7000);
-    if (score <= 2500) choose(1, "Reach 2500", 2500);
-    if (score <= 500) choose(0, "Reach 500", 500);
+    if (score <= 7000) choose(2, 7000);
+    if (score <= 2500) choose(1, 2500);
+    if (score <= 500) choose(0, 500);
     const size_t tier = static_cast<size_t>(tierIndex);
     if (tier < whatToEnable.size())
         if (GameObject* g = whatToEnable[tier].get()) g->SetActive(true);

@@ -4,6 +4,7 @@
 
 #include "flow/Player.h"
 #include "hud/DeathScreen.h"
+#include "platform/content/TextTable.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label.h"
 #include "services/Progress.h"
@@ -36,21 +37,26 @@ void EndScreenFacts::Show(const DeathScreen& s) {
     const Progress reached(engine().settings);
     const int32_t bestNow = reached.kept() ? reached.reachedScore() : score;
 
-    Write(length, "Length " + std::to_string(score));
-    Write(best,
-          score > facts.bestBefore && score >= bestNow ? "New best!" : "Best " + std::to_string(bestNow));
-    Write(rank, facts.rank > 0
-                    ? "Rank #" + std::to_string(facts.rank) + " of " + std::to_string(facts.snakeCount)
-                    : std::string());
+    const Engine& e = engine();
+    const std::string lengthText = std::to_string(score);
+    Write(length, TextOf(e, "EndLength", {{"length", lengthText}}));
+    Write(best, score > facts.bestBefore && score >= bestNow
+                    ? TextOf(e, "EndNewBest")
+                    : TextOf(e, "EndBest", {{"best", std::to_string(bestNow)}}));
+    Write(rank, facts.rank > 0 ? TextOf(e, "EndRank",
+                                        {{"rank", std::to_string(facts.rank)},
+                                         {"count", std::to_string(facts.snakeCount)}})
+                               : std::string());
     if (!facts.died)
         Write(cause, std::string());
     else if (facts.wall)
-        Write(cause, "You hit the wall");
+        Write(cause, TextOf(e, "EndWall"));
     else
-        Write(cause,
-              facts.killerName.empty() ? "You ran into another snake" : "You ran into " + facts.killerName);
-    Write(progress,
-          s.goal > 0 ? std::to_string(score) + " / " + std::to_string(s.goal) : std::to_string(score));
+        Write(cause, facts.killerName.empty() ? TextOf(e, "EndRanIntoSnake")
+                                              : TextOf(e, "EndRanInto", {{"name", facts.killerName}}));
+    Write(progress, s.goal > 0
+                        ? TextOf(e, "EndProgress", {{"length", lengthText}, {"goal", std::to_string(s.goal)}})
+                        : TextOf(e, "EndProgressTop", {{"length", lengthText}}));
 }
 
 }  // namespace coil

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hud/LeaderBoardLine.h"
+#include "platform/content/TextTable.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
@@ -43,7 +44,7 @@ void LeaderBoard::Update() {
         if (line == nullptr) continue;
         const Snake& snake = *ranked[i];
         const Label* own = snake.nameField.get();
-        line->ShowName(snake.player ? "You" : (own != nullptr ? own->text : std::string()));
+        line->ShowName(snake.player ? TextOf(engine(), "You") : (own != nullptr ? own->text : std::string()));
         line->ShowScore(snake.score);
         line->SetColor(snake.player ? kPlayerColor : kOtherColor);
     }

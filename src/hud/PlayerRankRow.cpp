@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hud/LeaderBoard.h"
+#include "platform/content/TextTable.h"
 #include "platform/ui/Label.h"
 #include "snake/Snake.h"
 #include "snake/SnakeRegistry.h"
@@ -26,11 +27,7 @@ void PlayerRankRow::LateUpdate() {
     if (GameObject* r = row.get()) r->SetActive(show);
     if (!show) return;
     if (Label* l = nameField.get()) {
-        // Appended piece by piece: g++ 12 sees a false overlap in "#" + ... at -O3.
-        std::string text = "#";
-        text += std::to_string(rank);
-        text += " You";
-        l->SetText(std::move(text));
+        l->SetText(TextOf(engine(), "RankedYou", {{"rank", std::to_string(rank)}}));
         l->SetColor(LeaderBoard::kPlayerColor);
     }
     if (Label* l = scoreField.get()) {

@@ -98,6 +98,37 @@ const DamageCase kCases[] = {
     {"NoGameScene",
      [](const std::string& s) { return Edit(s, [](json& d) { d["scenes"].erase("GameScene"); }); },
      "scenes.GameScene", "missing"},
+    {"NoTexts", [](const std::string& s) { return Edit(s, [](json& d) { d["assets"].erase("Texts"); }); },
+     "assets.Texts", "missing"},
+    {"TextTheGameShowsIsMissing",
+     [](const std::string& s) { return Edit(s, [](json& d) { d["assets"]["Texts"].erase("EndRanInto"); }); },
+     "assets.Texts.EndRanInto", "missing"},
+    {"TextWithAFieldTheGameDoesNotFill",
+     [](const std::string& s) {
+         return Edit(s, [](json& d) { d["assets"]["Texts"]["EndRanInto"] = "You ran into {killer}"; });
+     },
+     "assets.Texts.EndRanInto", "unknown field {killer} (it takes name)"},
+    {"TextWithAnUnclosedBrace",
+     [](const std::string& s) {
+         return Edit(s, [](json& d) { d["assets"]["Texts"]["YourLength"] = "Your length: {length"; });
+     },
+     "assets.Texts.YourLength", "does not close"},
+    {"TextNotAString",
+     [](const std::string& s) { return Edit(s, [](json& d) { d["assets"]["Texts"]["Retry"] = 3; }); },
+     "assets.Texts.Retry", "expected a string"},
+    {"SceneTextWithAField",
+     [](const std::string& s) {
+         return Edit(s, [](json& d) { d["assets"]["Texts"]["Retry"] = "Retry {now}"; });
+     },
+     "assets.Texts.Retry", "this text takes none"},
+    {"LabelNamingNoText",
+     [](const std::string& s) {
+         std::string out = s;
+         const std::string key = R"("textKey": "Retry")";
+         out.replace(out.find(key), key.size(), R"("textKey": "Retyr")");
+         return out;
+     },
+     "", "no text \"Retyr\" in assets.Texts"},
 };
 
 class GameDataErrorsTest : public ::testing::TestWithParam<DamageCase> {};

@@ -320,30 +320,44 @@ TEST_F(SettingsScreenTest, TheLayoutFitsEachScreenWithControlsAPhoneCanHit) {
         {"a short wide strip", {1600, 600}, 0.5f},
     };
     Screen();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const SettingsScreen::Layout l = screen->LayoutFor(c.screen);
-        const SettingsScreen::Box whole{c.screen * 0.5f, c.screen};
-        const auto inside = [](const SettingsScreen::Box& outer, const SettingsScreen::Box& b) {
-            return outer.Contains(b.center - b.size * 0.5f) && outer.Contains(b.center + b.size * 0.5f);
-        };
-        EXPECT_TRUE(inside(whole, l.panel));
-        std::vector<SettingsScreen::Box> boxes;
-        for (C control : {C::LeftHanded, C::Haptics, C::FrameCap30, C::FrameCap60, C::ReducedMotion,
-                          C::VolumeDown, C::VolumeBar, C::VolumeUp, C::Done})
-            boxes.push_back(l[control]);
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_TRUE(inside(l.panel, boxes[i])) << i;
-            EXPECT_GE(std::min(boxes[i].size.x, boxes[i].size.y) * c.css, 48.0f) << i;
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const Vec2 gap =
-                    glm::abs(boxes[i].center - boxes[j].center) - (boxes[i].size + boxes[j].size) * 0.5f;
-                EXPECT_TRUE(gap.x > 0 || gap.y > 0) << i << " overlaps " << j;
+    GameControls controls;
+    screen->SetControls(&controls);
+    screen->Open();
+    for (const Case& c : cases)
+        for (const bool controlsPage : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(controlsPage ? "controls page" : "settings");
+            if (controlsPage)
+                screen->Route(router, PointerPhase::Down, screen->LayoutFor(c.screen)[C::Controls].center,
+                              c.screen, false);
+            if (controlsPage)
+                screen->Route(router, PointerPhase::Up, screen->LayoutFor(c.screen)[C::Controls].center,
+                              c.screen, false);
+            ASSERT_EQ(screen->page(),
+                      controlsPage ? SettingsScreen::Page::Controls : SettingsScreen::Page::Main);
+            const SettingsScreen::Layout l = screen->LayoutFor(c.screen);
+            const SettingsScreen::Box whole{c.screen * 0.5f, c.screen};
+            const auto inside = [](const SettingsScreen::Box& outer, const SettingsScreen::Box& b) {
+                return outer.Contains(b.center - b.size * 0.5f) && outer.Contains(b.center + b.size * 0.5f);
+            };
+            EXPECT_TRUE(inside(whole, l.panel));
+            std::vector<SettingsScreen::Box> boxes;
+            for (size_t i = 0; i < l.controls.size(); ++i)
+                if (static_cast<C>(i) != C::Gear && l.controls[i].size.x > 0) boxes.push_back(l.controls[i]);
+            EXPECT_EQ(boxes.size(), controlsPage ? 9u : 10u);
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                EXPECT_TRUE(inside(l.panel, boxes[i])) << i;
+                EXPECT_GE(std::min(boxes[i].size.x, boxes[i].size.y) * c.css, 48.0f) << i;
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const Vec2 gap =
+                        glm::abs(boxes[i].center - boxes[j].center) - (boxes[i].size + boxes[j].size) * 0.5f;
+                    EXPECT_TRUE(gap.x > 0 || gap.y > 0) << i << " overlaps " << j;
+                }
             }
+            // The smallest text ("On", "Off", the keys) is 32 design pixels.
+            EXPECT_GE(32 * l.scale * c.css, 14.0f);
+            if (controlsPage) screen->Back();
         }
-        // The smallest text ("On", "Off") is 32 design pixels.
-        EXPECT_GE(32 * l.scale * c.css, 14.0f);
-    }
     EXPECT_GE(screen->gearSize * 0.5f, 48.0f) << "the gear at the smallest portrait scale";
 }
 

@@ -36,6 +36,7 @@
 #include "platform/ui/UiRect.h"
 #include "snake/AnyBodyPart.h"
 #include "snake/Snake.h"
+#include "support/ShippedTexts.h"
 #include "support/TempFolder.h"
 
 namespace coil::test {
@@ -95,6 +96,7 @@ class HudWorld {
   public:
     HudWorld() : source_(TemplateSource()), loader_(engine, registry_) {
         engine.log = [this](const std::string& line) { logLines.push_back(line); };
+        engine.texts = &ShippedTexts();
         Match::Of(engine).grid.SetUp(Vec3(10.0f));
         // The orders the game sets: the board before the snakes, food before the tutorial.
         engine.SetExecutionOrder("LeaderBoard", -100);

@@ -148,11 +148,12 @@ TEST_F(PauseControlTest, PausedScreenAsksForATapAndTheButtonIsDrawnEitherWay) {
     EXPECT_GT(running, 0u);
     for (const auto& item : list.ui) EXPECT_FALSE(item.isText);
     list.Clear();
+    pause.words = {"Paused", "Tap to resume", "Settings"};
     pause.Toggle();
     pause.AddUi(list, kScreen);
     bool asks = false;
     for (const auto& item : list.ui)
-        if (item.isText && item.text.text == "Tap to resume") asks = true;
+        if (item.isText && item.text.text == pause.words.resume) asks = true;
     EXPECT_TRUE(asks);
 }
 

@@ -1,12 +1,22 @@
 // The page loads the atlas baked at build time instead of baking it: what it loads must lay
 // out and sample exactly as a fresh bake, and damaged bytes must be refused, not followed.
+// The atlas holds every character of the game's texts and bot names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bots/BotNames.h"
+#include "platform/core/Utf8.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontData.h"
+#include "support/TempFolder.h"
 
 namespace coil {
 namespace {
@@ -68,6 +78,55 @@ TEST(FontAtlas, DamagedBytesAreRefusedAndTheAtlasKept) {
     FontAtlas none;
     std::string error;
     EXPECT_FALSE(none.Load(nullptr, 0, error));
+}
+
+}  // namespace
+}  // namespace coil
+
+namespace coil {
+namespace {
+
+TEST(TextGlyphs, EveryCharacterOfTheTextsAndBotNamesHasItsGlyph) {
+    std::ifstream in(std::filesystem::path(COIL_ASSET_DIR) / "game.json");
+    const nlohmann::json data = nlohmann::json::parse(in);
+    std::string all;
+    for (const auto& [key, text] : data.at("assets").at("Texts").items()) all += text.get<std::string>();
+    for (std::string_view name : kBotNames) all += name;
+    // Where a character's glyph sits in the atlas; a private-use point shows the fallback's.
+    const auto place = [](const std::string& one) {
+        std::vector<GlyphQuad> quads;
+        Baked().Layout(one, TextAlign::Left, quads);
+        return quads.empty() ? std::pair{-1.0f, -1.0f} : std::pair{quads[0].u0, quads[0].v0};
+    };
+    const auto missing = place("\xEE\x80\x80");
+    size_t pos = 0;
+    while (pos < all.size()) {
+        const size_t start = pos;
+        const uint32_t cp = NextCodepoint(all, pos);
+        if (cp == ' ') continue;
+        EXPECT_NE(place(all.substr(start, pos - start)), missing) << "U+" << std::hex << cp;
+    }
+}
+
+TEST(TextGlyphs, ANewCharacterInATextJoinsTheList) {
+    test::TempFolder folder("coil-glyphs");
+    nlohmann::json data =
+        nlohmann::json::parse(std::ifstream(std::filesystem::path(COIL_ASSET_DIR) / "game.json"));
+    data["assets"]["Texts"]["Retry"] =
+        "Zo\u00eb \u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F600 \u00e9";  // one Latin-1
+    std::ofstream(folder.Path() / "game.json") << data.dump();
+    std::ofstream(folder.Path() / "names.cpp") << "const char* n[] = {\"Bo\", \"J\u00f6rg \u0141ukasz\"};\n";
+    const std::filesystem::path out = folder.Path() / "glyphs.c";
+    const std::string command = std::string("cmake -DTEXTS=") + (folder.Path() / "game.json").string() +
+                                " -DNAMES=" + (folder.Path() / "names.cpp").string() +
+                                " -DOUTPUT_C=" + out.string() + " -P " +
+                                COIL_TEST_DIR "/../cmake/TextGlyphs.cmake";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream written(out);
+    const std::string c((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(c.find("{233u, 235u, 246u, 321u, 937u, 941u, 945u, 947u, 956u, 128512u}"), std::string::npos)
+        << c;
+    EXPECT_NE(c.find("coilTextCodepointCount = 10;"), std::string::npos) << c;
 }
 
 }  // namespace

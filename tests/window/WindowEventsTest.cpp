@@ -100,29 +100,36 @@ TEST_F(WindowEventsTest, TouchesAndMouseArriveInDrawablePixelsFromBottomLeft) {
     EXPECT_EQ(ev.drawableHeight, size_.y);
 }
 
-TEST_F(WindowEventsTest, KeysGiveAxesBackAndQuit) {
+TEST_F(WindowEventsTest, KeysArriveAsControlsAndQuit) {
     WindowEvents ev;
     Push(Key(SDL_KEYDOWN, SDL_SCANCODE_A));
     Push(Key(SDL_KEYDOWN, SDL_SCANCODE_UP));
+    SDL_Event repeat = Key(SDL_KEYDOWN, SDL_SCANCODE_UP);
+    repeat.key.repeat = 1;
+    Push(repeat);
+    Push(Key(SDL_KEYUP, SDL_SCANCODE_A));
+    Push(Key(SDL_KEYUP, SDL_SCANCODE_J));  // went down while another window had the focus
     window_.PollEvents(ev);
-    EXPECT_EQ(ev.keyAxes, glm::vec2(-1, 1));
+    EXPECT_EQ(ev.controls, (std::vector<ControlEvent>{{"<Keyboard>/KeyA", true, false},
+                                                      {"<Keyboard>/ArrowUp", true, false},
+                                                      {"<Keyboard>/ArrowUp", true, true},
+                                                      {"<Keyboard>/KeyA", false, false}}));
+    EXPECT_EQ(ev.keyAxes, glm::vec2(0, 0)) << "what keys mean is the bindings' business";
+    EXPECT_TRUE(ev.menuKeys.empty());
     EXPECT_FALSE(ev.backPressed);
 
-    Push(Key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT));  // left and right cancel out
+    SDL_Event away{};
+    away.type = SDL_APP_WILLENTERBACKGROUND;
+    Push(away);
     window_.PollEvents(ev);
-    EXPECT_EQ(ev.keyAxes, glm::vec2(0, 1));
-    EXPECT_EQ(ev.stickAxes, glm::vec2(0, 0));
+    EXPECT_EQ(ev.controls, (std::vector<ControlEvent>{{"<Keyboard>/ArrowUp", false, false}}))
+        << "a key held when the app leaves the screen is let go";
 
-    Push(Key(SDL_KEYUP, SDL_SCANCODE_A));
-    Push(Key(SDL_KEYUP, SDL_SCANCODE_RIGHT));
-    Push(Key(SDL_KEYUP, SDL_SCANCODE_UP));
     Push(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
     window_.PollEvents(ev);
-    EXPECT_EQ(ev.keyAxes, glm::vec2(0, 0));
-    EXPECT_TRUE(ev.backPressed);
-
+    EXPECT_EQ(ev.controls, (std::vector<ControlEvent>{{"<Keyboard>/Escape", true, false}}));
     window_.PollEvents(ev);
-    EXPECT_FALSE(ev.backPressed) << "a press is reported once";
+    EXPECT_TRUE(ev.controls.empty()) << "a press is reported once";
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -131,20 +138,16 @@ TEST_F(WindowEventsTest, KeysGiveAxesBackAndQuit) {
     EXPECT_TRUE(ev.quitRequested);
 }
 
-TEST_F(WindowEventsTest, MenuKeysArriveInOrderAndF11AsksForFullScreen) {
+TEST_F(WindowEventsTest, TabMovesTheFocusAndF11AsksForFullScreen) {
     SDL_Event shiftTab = Key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
     shiftTab.key.keysym.mod = KMOD_LSHIFT;
-    for (const SDL_Event& e :
-         {Key(SDL_KEYDOWN, SDL_SCANCODE_TAB), shiftTab, Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
-          Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), Key(SDL_KEYDOWN, SDL_SCANCODE_DOWN),
-          Key(SDL_KEYUP, SDL_SCANCODE_DOWN), Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_W),
-          Key(SDL_KEYDOWN, SDL_SCANCODE_F11)})
+    for (const SDL_Event& e : {Key(SDL_KEYDOWN, SDL_SCANCODE_TAB), shiftTab, Key(SDL_KEYUP, SDL_SCANCODE_TAB),
+                               Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), Key(SDL_KEYDOWN, SDL_SCANCODE_F11)})
         Push(e);
     WindowEvents ev;
     window_.PollEvents(ev);
-    // WASD steers only: the menus keep the arrows.
-    EXPECT_EQ(ev.menuKeys, (std::vector<MenuKey>{MenuKey::Next, MenuKey::Previous, MenuKey::Confirm,
-                                                 MenuKey::Confirm, MenuKey::Down}));
+    EXPECT_EQ(ev.menuKeys, (std::vector<MenuKey>{MenuKey::Next, MenuKey::Previous}));
+    EXPECT_EQ(ev.controls, (std::vector<ControlEvent>{{"<Keyboard>/Enter", true, false}}));
     EXPECT_TRUE(ev.fullscreenToggled);
     window_.PollEvents(ev);
     EXPECT_TRUE(ev.menuKeys.empty());

@@ -18,6 +18,7 @@
 #include "app/SettingsScreen.h"
 #include "flow/Player.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/TextTable.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PauseControl.h"
@@ -55,19 +56,19 @@ EM_JS(void, coil_show_status, (const char* text), {
 // clang-format off
 // A link under the canvas that saves the watched run as a file, named for when it was saved
 // and how long it ran: coil-run-2026-12-31-1725-2m14s.coilrun.
-EM_JS(void, coil_offer_run, (const char* bytes, int size, double seconds), {
+EM_JS(void, coil_offer_run, (const char* bytes, int size, double seconds, const char* label), {
     const data = HEAPU8.slice(bytes, bytes + size);
     const url = URL.createObjectURL(new Blob([data], {type: "application/octet-stream"}));
     let link = document.getElementById("coil-run-download");
     if (!link) {
         link = document.createElement("a");
         link.id = "coil-run-download";
-        link.textContent = "Save this run";
         link.style.cssText = "position:fixed;left:8px;bottom:8px;z-index:10;color:#cfd8ff;font:14px sans-serif";
         document.body.appendChild(link);
     } else if (link.href) {
         URL.revokeObjectURL(link.href);
     }
+    link.textContent = UTF8ToString(label);
     link.href = url;
     const now = new Date();
     const two = (n) => String(n).padStart(2, "0");
@@ -199,7 +200,9 @@ std::string WebApp::SaveRun() {
 }
 
 void WebApp::RunSaved(const std::string& bytes, double seconds) {
-    coil_offer_run(bytes.data(), static_cast<int>(bytes.size()), seconds);
+    const std::string label =
+        modes_ && modes_->session() ? TextOf(modes_->session()->engine(), "SaveRun") : "";
+    coil_offer_run(bytes.data(), static_cast<int>(bytes.size()), seconds, label.c_str());
     storage_.FlushIfChanged();
 }
 

@@ -23,6 +23,7 @@ class PhysicsWorld;
 class TweenSystem;
 class Settings;
 class IHaptics;
+class TextTable;
 class IAudio;
 
 class Engine {
@@ -110,6 +111,7 @@ class Engine {
     // --- services --------------------------------------------------------------------
     Settings* settings = nullptr;
     IHaptics* haptics = nullptr;
+    const TextTable* texts = nullptr;             // what the player reads; owned by the game data
     IAudio* audio = nullptr;                      // null: silence
     Vec2 screenSize{1080, 1920};                  // display resolution in pixels
     ScreenInsets safeInsets;                      // in the same pixels; UI stays inside them

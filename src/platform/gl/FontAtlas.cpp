@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/core/Utf8.h"
+#include "platform/gl/FontData.h"
 
 namespace coil {
 
@@ -24,6 +25,10 @@ std::vector<uint32_t> BakedCodepoints() {
     for (uint32_t c :
          {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2122u})
         cps.push_back(c);
+    // And whatever else the game's texts and bot names use.
+    for (size_t i = 0; i < coilTextCodepointCount; ++i)
+        if (std::find(cps.begin(), cps.end(), coilTextCodepoints[i]) == cps.end())
+            cps.push_back(coilTextCodepoints[i]);
     return cps;
 }
 

@@ -5,4 +5,7 @@
 extern "C" {
 extern const unsigned char coilFontData[];
 extern const size_t coilFontDataSize;
+// The characters the game's texts use beyond the atlas's own set, sorted (generated).
+extern const unsigned int coilTextCodepoints[];
+extern const size_t coilTextCodepointCount;
 }

@@ -194,10 +194,11 @@ struct GlRenderer::Gpu {
 
 namespace {
 
-// The font the atlas was baked from: a cache of another font's atlas is baked again.
+// The font and characters the atlas was baked from: a cache of another set is baked again.
 uint64_t FontHash() {
     uint64_t h = 1469598103934665603ull;
     for (size_t i = 0; i < coilFontDataSize; ++i) h = (h ^ coilFontData[i]) * 1099511628211ull;
+    for (size_t i = 0; i < coilTextCodepointCount; ++i) h = (h ^ coilTextCodepoints[i]) * 1099511628211ull;
     return h;
 }
 

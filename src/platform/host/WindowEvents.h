@@ -3,6 +3,7 @@
 // so input code can be fed the same struct by a test or another back end.
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/input/PointerPhase.h"
@@ -16,16 +17,26 @@ struct PointerEvent {
     bool isTouch = false;
 };
 
-// The keys and pad buttons that work the menus, as pressed (key repeats included).
-// Back is `backPressed`; Pause is the pad's Start.
+// A key or pad button by its control path ("<Keyboard>/KeyA", "<Gamepad>/start", see
+// platform/input/KeyNames.h), as the back end saw it; what it does is the bindings' business.
+struct ControlEvent {
+    std::string path;
+    bool down = true;
+    bool repeat = false;  // a held key's repeat
+    bool operator==(const ControlEvent&) const = default;
+};
+
+// Menu moves that no binding changes (Tab, Shift-Tab, the D-pad), and those the host's
+// bindings give (steering keys while in menus, Confirm, the pad's Start as Pause).
 enum class MenuKey : uint8_t { Up, Down, Left, Right, Next, Previous, Confirm, Pause };
 
 struct WindowEvents {
     std::vector<PointerEvent> pointers;  // in arrival order
-    glm::vec2 keyAxes{0, 0};             // arrows / WASD: x right, y up; each in [-1, 1], 0 with no key
+    std::vector<ControlEvent> controls;  // keys and pad buttons, in arrival order
+    glm::vec2 keyAxes{0, 0};             // steering keys: x right, y up; each in [-1, 1] (by the bindings)
     glm::vec2 stickAxes{0, 0};           // first gamepad's left stick, x right, y up, dead zone applied
     std::vector<MenuKey> menuKeys;       // in arrival order
-    bool backPressed = false;            // Escape, a pad's B or the phone's back button
+    bool backPressed = false;            // the phone's back button (Escape, a pad's B: by the bindings)
     bool fullscreenToggled = false;      // F11 on desktop
     bool focusLost = false;
     bool focusGained = false;
@@ -38,6 +49,7 @@ struct WindowEvents {
 
     void Clear() {
         pointers.clear();
+        controls.clear();
         menuKeys.clear();
         keyAxes = stickAxes = {0, 0};
         backPressed = fullscreenToggled = focusLost = focusGained = backgrounded = foregrounded =

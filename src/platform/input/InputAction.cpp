@@ -56,7 +56,75 @@ void InputAction::Disable() {
     activeDevice.reset();
     value = {0.0f, 0.0f};
     currentPhase = InputActionPhase::Disabled;
-    if (device) Raise(canceled, InputActionPhase::Canceled, last, *device);
+    if (device) {
+        Raise(canceled, InputActionPhase::Canceled, last, *device);
+        return;
+    }
+    const bool held = pressed();
+    heldControls.clear();
+    controlValue = {0.0f, 0.0f};
+    if (held) Raise(canceled, InputActionPhase::Canceled, glm::vec2(0.0f), InputDevice::Keyboard);
+}
+
+bool InputAction::BindsControl(std::string_view path) const {
+    const InputActionAsset& asset = map->asset();
+    return std::any_of(boundBindings.begin(), boundBindings.end(), [&](const InputBinding* binding) {
+        return binding->ControlDevice() && InputNamesEqual(binding->path, path) &&
+               (!asset.bindingMask() || asset.bindingMask()->Matches(*binding));
+    });
+}
+
+void InputAction::OnControl(std::string_view path, bool down, InputDevice device) {
+    if (!isEnabled || activeDevice) return;
+    const auto held = std::find_if(heldControls.begin(), heldControls.end(),
+                                   [&](const std::string& c) { return InputNamesEqual(c, path); });
+    if (down) {
+        if (held != heldControls.end() || !BindsControl(path)) return;
+        heldControls.emplace_back(path);
+        if (heldControls.size() > 1) return;
+        const std::shared_ptr<bool> alive = map->asset().alive;
+        currentPhase = InputActionPhase::Started;
+        Raise(started, InputActionPhase::Started, glm::vec2(1.0f, 0.0f), device);
+        if (!*alive || !isEnabled || currentPhase != InputActionPhase::Started) return;
+        currentPhase = InputActionPhase::Performed;
+        Raise(performed, InputActionPhase::Performed, glm::vec2(1.0f, 0.0f), device);
+        return;
+    }
+    // A key rebound while held still lets go.
+    if (held == heldControls.end()) return;
+    heldControls.erase(held);
+    if (!heldControls.empty()) return;
+    const std::shared_ptr<bool> alive = map->asset().alive;
+    currentPhase = InputActionPhase::Canceled;
+    Raise(canceled, InputActionPhase::Canceled, glm::vec2(0.0f), device);
+    if (*alive && currentPhase == InputActionPhase::Canceled) currentPhase = InputActionPhase::Waiting;
+}
+
+void InputAction::OnControlValue(std::string_view path, glm::vec2 axes, InputDevice device) {
+    if (!isEnabled || activeDevice || axes == controlValue) return;
+    if (!path.empty() && !BindsControl(path)) return;  // empty: let go, whatever drove it
+    const bool was = controlValue != glm::vec2(0.0f);
+    controlValue = axes;
+    const std::shared_ptr<bool> alive = map->asset().alive;
+    if (axes == glm::vec2(0.0f)) {
+        currentPhase = InputActionPhase::Canceled;
+        Raise(canceled, InputActionPhase::Canceled, axes, device);
+        if (*alive && currentPhase == InputActionPhase::Canceled) currentPhase = InputActionPhase::Waiting;
+        return;
+    }
+    if (!was) {
+        currentPhase = InputActionPhase::Started;
+        Raise(started, InputActionPhase::Started, axes, device);
+        if (!*alive || !isEnabled || currentPhase != InputActionPhase::Started) return;
+    }
+    currentPhase = InputActionPhase::Performed;
+    Raise(performed, InputActionPhase::Performed, axes, device);
+}
+
+void InputAction::ReleaseControls() {
+    const std::vector<std::string> held = heldControls;
+    for (const std::string& path : held) OnControl(path, false, InputDevice::Keyboard);
+    if (controlValue != glm::vec2(0.0f)) OnControlValue("", glm::vec2(0.0f), InputDevice::Gamepad);
 }
 
 void InputAction::OnPointer(PointerPhase change, glm::vec2 position, InputDevice device) {

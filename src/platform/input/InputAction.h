@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -50,6 +51,10 @@ class CallbackContext {
 //   PassThrough: down and each move to a new position -> performed; up -> canceled.
 // Disabling an action that a pointer drives raises canceled. With initialStateCheck, enabling an action while
 // a bound pointer is already down acts as that pointer's down. Disabled actions raise nothing else.
+// Keys and pad controls (InputActionAsset::FeedControl) drive an action too, by the paths of its bindings:
+//   a Button is pressed while any of its bound controls is held: the first down -> started, performed;
+//   the last up -> canceled. A Value bound to a stick reads its axes: leaving (0, 0) -> started,
+//   performed; each new reading -> performed; back to (0, 0) -> canceled.
 // Main thread only, like the rest of the frame.
 class InputAction {
   public:
@@ -77,6 +82,13 @@ class InputAction {
     void Enable();
     void Disable();
 
+    // Held by a key or pad control (a Button), or a stick off centre (a Value).
+    bool pressed() const { return !heldControls.empty() || controlValue != glm::vec2(0.0f); }
+    // The stick's axes driving it; (0, 0) otherwise.
+    glm::vec2 controlAxes() const { return controlValue; }
+    // One of its bindings reads this control path (ignoring case) and the asset's mask lets it.
+    bool BindsControl(std::string_view path) const;
+
     // The driving pointer's position; (0, 0) while no pointer drives the action.
     template <class T>
     T ReadValue() const {
@@ -89,12 +101,16 @@ class InputAction {
     InputActionEvent canceled;
 
   private:
+    friend class InputActionAsset;
     friend class InputActionMap;
     friend class InputSystem;
 
     InputAction(InputActionMap& owner, InputActionDefinition definition);
 
     void OnPointer(PointerPhase change, glm::vec2 position, InputDevice device);
+    void OnControl(std::string_view path, bool down, InputDevice device);
+    void OnControlValue(std::string_view path, glm::vec2 axes, InputDevice device);
+    void ReleaseControls();
     bool Reacts(InputDevice device) const;
     void Begin(glm::vec2 position, InputDevice device);
     void End(glm::vec2 position, InputDevice device);
@@ -109,6 +125,8 @@ class InputAction {
     InputActionPhase currentPhase = InputActionPhase::Disabled;
     std::optional<InputDevice> activeDevice;
     glm::vec2 value{0.0f, 0.0f};
+    std::vector<std::string> heldControls;
+    glm::vec2 controlValue{0.0f, 0.0f};
 };
 
 }  // namespace coil

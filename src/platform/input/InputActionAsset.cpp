@@ -183,6 +183,57 @@ void InputActionAsset::Disable() {
     }
 }
 
+namespace {
+
+InputDevice DeviceOfPath(std::string_view path) {
+    InputBinding b;
+    b.path = std::string(path);
+    return b.ControlDevice().value_or(InputDevice::Keyboard);
+}
+
+}  // namespace
+
+bool InputActionAsset::FeedControl(std::string_view path, bool down) {
+    const std::shared_ptr<bool> token = alive;
+    const InputDevice device = DeviceOfPath(path);
+    bool reached = false;
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        for (std::size_t a = 0; a < maps[m]->actions().size(); ++a) {
+            InputAction& action = *maps[m]->actions()[a];
+            if (!action.enabled()) continue;
+            if (action.BindsControl(path)) reached = true;
+            action.OnControl(path, down, device);
+            if (!*token) return reached;
+        }
+    }
+    return reached;
+}
+
+bool InputActionAsset::FeedControlValue(std::string_view path, glm::vec2 axes) {
+    const std::shared_ptr<bool> token = alive;
+    bool reached = false;
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        for (std::size_t a = 0; a < maps[m]->actions().size(); ++a) {
+            InputAction& action = *maps[m]->actions()[a];
+            if (!action.enabled() || !action.BindsControl(path)) continue;
+            reached = true;
+            action.OnControlValue(path, axes, InputDevice::Gamepad);
+            if (!*token) return reached;
+        }
+    }
+    return reached;
+}
+
+void InputActionAsset::ReleaseControls() {
+    const std::shared_ptr<bool> token = alive;
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        for (std::size_t a = 0; a < maps[m]->actions().size(); ++a) {
+            maps[m]->actions()[a]->ReleaseControls();
+            if (!*token) return;
+        }
+    }
+}
+
 InputActionAsset::ActionIterator InputActionAsset::begin() const {
     return ActionIterator(this, 0, 0);
 }

@@ -82,6 +82,14 @@ class InputActionAsset {
     const std::optional<std::vector<InputDevice>>& devices() const { return deviceFilter; }
     void SetDevices(std::optional<std::vector<InputDevice>> devices) { deviceFilter = std::move(devices); }
 
+    // A key or pad button going down or up, by its control path ("<Keyboard>/KeyA", "<Gamepad>/start"):
+    // reaches every enabled action bound to it. True when one is.
+    bool FeedControl(std::string_view path, bool down);
+    // A stick's axes ("<Gamepad>/leftStick"), sent on every poll.
+    bool FeedControlValue(std::string_view path, glm::vec2 axes);
+    // Lets go of every key, button and stick held (focus lost, bindings changed).
+    void ReleaseControls();
+
     ActionIterator begin() const;
     ActionIterator end() const;
 

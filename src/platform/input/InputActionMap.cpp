@@ -65,4 +65,8 @@ InputActionMapDefinition InputActionMap::ToDefinition() const {
     return definition;
 }
 
+void InputActionMap::SetBindingPath(std::size_t index, std::string path) {
+    if (index < mapBindings.size()) mapBindings[index].path = std::move(path);
+}
+
 }  // namespace coil

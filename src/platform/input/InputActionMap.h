@@ -35,6 +35,10 @@ class InputActionMap {
 
     InputActionMapDefinition ToDefinition() const;
 
+    // Rebinding: the binding at this index of bindings() reads another control path (empty: none).
+    // The map's shape stays; a control held through the old path still lets go.
+    void SetBindingPath(std::size_t index, std::string path);
+
   private:
     friend class InputActionAsset;
 

@@ -71,4 +71,15 @@ std::optional<InputDevice> InputBinding::PointerDevice() const {
     return std::nullopt;
 }
 
+std::optional<InputDevice> InputBinding::ControlDevice() const {
+    if (isComposite || isPartOfComposite) return std::nullopt;
+    const auto starts = [&](std::string_view prefix) {
+        return path.size() > prefix.size() &&
+               InputNamesEqual(std::string_view(path).substr(0, prefix.size()), prefix);
+    };
+    if (starts("<Keyboard>/")) return InputDevice::Keyboard;
+    if (starts("<Gamepad>/")) return InputDevice::Gamepad;
+    return std::nullopt;
+}
+
 }  // namespace coil

@@ -6,14 +6,15 @@
 
 namespace coil {
 
-// The pointers that feed actions.
-enum class InputDevice { Touchscreen, Mouse };
+// What feeds actions: the two pointers, and keys and pad buttons by their control paths.
+enum class InputDevice { Touchscreen, Mouse, Keyboard, Gamepad };
 
 // Names and ids are looked up ignoring ASCII case, so "defaultmap" finds "DefaultMap".
 bool InputNamesEqual(std::string_view a, std::string_view b);
 
-// One binding as the asset stores it. Only "<Touchscreen>/position" and "<Mouse>/position" drive actions;
-// every other path is kept and written back but feeds nothing.
+// One binding as the asset stores it. "<Touchscreen>/position" and "<Mouse>/position" drive actions from the
+// pointer feed, "<Keyboard>/..." and "<Gamepad>/..." from InputActionAsset::FeedControl; every other path is
+// kept and written back but feeds nothing.
 struct InputBinding {
     std::string name;
     std::string id;
@@ -34,6 +35,8 @@ struct InputBinding {
 
     // The pointer whose position this binding reads, if it reads one.
     std::optional<InputDevice> PointerDevice() const;
+    // The key or pad whose control this binding reads, if it reads one.
+    std::optional<InputDevice> ControlDevice() const;
 };
 
 }  // namespace coil

@@ -5,8 +5,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/input/KeyNames.h"
 
 namespace coil {
 
@@ -50,56 +54,34 @@ float StickAxis(SDL_GameController* controller, SDL_GameControllerAxis axis) {
                       1.0f);
 }
 
-// The keys that work the menus; arrows also steer, which the host sorts out.
+// Tab and Shift-Tab move the menu focus whatever the bindings say.
 void AddMenuKey(const SDL_Keysym& key, WindowEvents& out) {
-    switch (key.scancode) {
-        case SDL_SCANCODE_UP:
-            out.menuKeys.push_back(MenuKey::Up);
-            break;
-        case SDL_SCANCODE_DOWN:
-            out.menuKeys.push_back(MenuKey::Down);
-            break;
-        case SDL_SCANCODE_LEFT:
-            out.menuKeys.push_back(MenuKey::Left);
-            break;
-        case SDL_SCANCODE_RIGHT:
-            out.menuKeys.push_back(MenuKey::Right);
-            break;
-        case SDL_SCANCODE_TAB:
-            out.menuKeys.push_back((key.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next);
-            break;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
-        case SDL_SCANCODE_SPACE:
-            out.menuKeys.push_back(MenuKey::Confirm);
-            break;
-        default:
-            break;
-    }
+    out.menuKeys.push_back((key.mod & KMOD_SHIFT) != 0 ? MenuKey::Previous : MenuKey::Next);
 }
 
-void AddPadButton(uint8_t button, WindowEvents& out) {
+// The D-pad moves the menu focus; the buttons go to the bindings.
+void AddPadButton(uint8_t button, bool down, WindowEvents& out) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            out.menuKeys.push_back(MenuKey::Up);
+            if (down) out.menuKeys.push_back(MenuKey::Up);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            out.menuKeys.push_back(MenuKey::Down);
+            if (down) out.menuKeys.push_back(MenuKey::Down);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            out.menuKeys.push_back(MenuKey::Left);
+            if (down) out.menuKeys.push_back(MenuKey::Left);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            out.menuKeys.push_back(MenuKey::Right);
+            if (down) out.menuKeys.push_back(MenuKey::Right);
             break;
         case SDL_CONTROLLER_BUTTON_A:
-            out.menuKeys.push_back(MenuKey::Confirm);
+            out.controls.push_back({std::string(kPadSouth), down});
             break;
         case SDL_CONTROLLER_BUTTON_B:
-            out.backPressed = true;
+            out.controls.push_back({std::string(kPadEast), down});
             break;
         case SDL_CONTROLLER_BUTTON_START:
-            out.menuKeys.push_back(MenuKey::Pause);
+            out.controls.push_back({std::string(kPadStart), down});
             break;
         default:
             break;
@@ -321,7 +303,8 @@ glm::vec2 SdlWindow::MouseToDrawable(int x, int y) const {
 
 void SdlWindow::ReleaseHeldInput(WindowEvents& out) {
     // Keys and pointers released while another window has focus never report it.
-    keyLeft_ = keyRight_ = keyUp_ = keyDown_ = false;
+    for (const std::string& path : heldKeys_) out.controls.push_back({path, false});
+    heldKeys_.clear();
     if (mouseHeld_) out.pointers.push_back({PointerPhase::Up, mousePosition_, 0, false});
     mouseHeld_ = false;
     for (const auto& [id, position] : fingers_)
@@ -367,33 +350,21 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = e.type == SDL_KEYDOWN;
-                if (down) AddMenuKey(e.key.keysym, out);
-                switch (e.key.keysym.scancode) {
-                    case SDL_SCANCODE_LEFT:
-                    case SDL_SCANCODE_A:
-                        keyLeft_ = down;
-                        break;
-                    case SDL_SCANCODE_RIGHT:
-                    case SDL_SCANCODE_D:
-                        keyRight_ = down;
-                        break;
-                    case SDL_SCANCODE_UP:
-                    case SDL_SCANCODE_W:
-                        keyUp_ = down;
-                        break;
-                    case SDL_SCANCODE_DOWN:
-                    case SDL_SCANCODE_S:
-                        keyDown_ = down;
-                        break;
-                    case SDL_SCANCODE_F11:
-                        if (down && e.key.repeat == 0) out.fullscreenToggled = true;
-                        break;
-                    case SDL_SCANCODE_ESCAPE:
-                    case SDL_SCANCODE_AC_BACK:
-                        if (down && e.key.repeat == 0) out.backPressed = true;
-                        break;
-                    default:
-                        break;
+                const SDL_Scancode code = e.key.keysym.scancode;
+                if (code == SDL_SCANCODE_F11) {
+                    if (down && e.key.repeat == 0) out.fullscreenToggled = true;
+                } else if (code == SDL_SCANCODE_AC_BACK) {
+                    if (down && e.key.repeat == 0) out.backPressed = true;
+                } else if (code == SDL_SCANCODE_TAB) {
+                    if (down) AddMenuKey(e.key.keysym, out);
+                } else if (const std::optional<KeyName> key = KeyByUsage(static_cast<int>(code))) {
+                    // Desktop scancodes are the keys' usage ids.
+                    std::string path = KeyPath(key->code);
+                    const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), path);
+                    if (down && held == heldKeys_.end()) heldKeys_.push_back(path);
+                    if (!down && held == heldKeys_.end()) break;  // went down while we had no focus
+                    if (!down) heldKeys_.erase(held);
+                    out.controls.push_back({std::move(path), down, e.key.repeat != 0});
                 }
                 break;
             }
@@ -437,7 +408,11 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
             }
             case SDL_CONTROLLERBUTTONDOWN:
                 if (controller_ != nullptr && e.cbutton.which == controllerId_)
-                    AddPadButton(e.cbutton.button, out);
+                    AddPadButton(e.cbutton.button, true, out);
+                break;
+            case SDL_CONTROLLERBUTTONUP:
+                if (controller_ != nullptr && e.cbutton.which == controllerId_)
+                    AddPadButton(e.cbutton.button, false, out);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (controller_ == nullptr && controllerInitialized_) {
@@ -457,8 +432,6 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
                 break;
         }
     }
-    out.keyAxes = {static_cast<float>(keyRight_) - static_cast<float>(keyLeft_),
-                   static_cast<float>(keyUp_) - static_cast<float>(keyDown_)};
     if (controller_ != nullptr) {
         const glm::vec2 raw(StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                             -StickAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));

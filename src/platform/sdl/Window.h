@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gl/Renderer.h"
 #include "platform/host/WindowEvents.h"
@@ -102,7 +103,7 @@ class SdlWindow {
     bool mouseHeld_ = false;
     glm::vec2 mousePosition_{0, 0};
     std::unordered_map<int64_t, glm::vec2> fingers_;  // touches currently down
-    bool keyLeft_ = false, keyRight_ = false, keyUp_ = false, keyDown_ = false;
+    std::vector<std::string> heldKeys_;               // control paths of the keys down now
 
     using Clock = std::chrono::steady_clock;
     int frameCap_ = 60;

@@ -115,13 +115,13 @@ void PauseControl::AddUi(DrawList& list, Vec2 screen) const {
         // nothing bright passing under them (the player's snake) draws through.
         list.AddRect({screen * 0.5f, screen, kPausedDim, 1.0f, 0.0f, false});
         list.AddRect({screen * 0.5f + Vec2(0, 8), {440, 250}, kPausedPanel, 1.0f, 36.0f, false});
-        list.AddText({screen * 0.5f + Vec2(0, 48), 72, "Paused", {1, 1, 1, 1}, TextAlign::Center});
+        list.AddText({screen * 0.5f + Vec2(0, 48), 72, words.paused, {1, 1, 1, 1}, TextAlign::Center});
         list.AddText(
-            {screen * 0.5f - Vec2(0, 40), 36, "Tap to resume", {0.85f, 0.88f, 0.95f, 1}, TextAlign::Center});
+            {screen * 0.5f - Vec2(0, 40), 36, words.resume, {0.85f, 0.88f, 0.95f, 1}, TextAlign::Center});
         if (onSettings) {
             const Vec2 at = SettingsButtonCenter(screen);
             list.AddRect({at, settingsButtonSize, {0.16f, 0.19f, 0.26f, 0.95f}, 1.0f, 28.0f, false});
-            list.AddText({at, 44, "Settings", {1, 1, 1, 1}, TextAlign::Center});
+            list.AddText({at, 44, words.settings, {1, 1, 1, 1}, TextAlign::Center});
         }
     }
     if (!buttonShown) return;

@@ -5,6 +5,7 @@
 // for itself stay exactly as they were. Pointer positions are UI pixels from the bottom-left.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/core/Math.h"
 #include "platform/core/ScreenInsets.h"
@@ -65,6 +66,12 @@ class PauseControl {
     Vec2 SettingsButtonCenter(Vec2 screen) const { return {screen.x * 0.5f, screen.y * 0.5f - 220.0f}; }
     bool InSettingsButton(Vec2 position, Vec2 screen) const;
     Vec2 settingsButtonSize{400, 112};
+
+    // The words the paused screen shows, handed in by the game (its texts are its data).
+    struct Words {
+        std::string paused, resume, settings;
+    };
+    Words words;
 
   private:
     // What the pointer that is down now belongs to.

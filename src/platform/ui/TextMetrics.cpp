@@ -22,6 +22,8 @@
 extern "C" {
 extern const unsigned char coilFontData[];
 extern const size_t coilFontDataSize;
+extern const unsigned int coilTextCodepoints[];
+extern const size_t coilTextCodepointCount;
 }
 
 namespace coil {
@@ -54,6 +56,14 @@ TextMetrics::TextMetrics() {
         stbtt_GetCodepointHMetrics(&font, static_cast<int>(c), &advance, &bearing);
         advance_[c] = static_cast<float>(advance) * scale;
     }
+    for (size_t i = 0; i < coilTextCodepointCount; ++i) {
+        const uint32_t c = coilTextCodepoints[i];
+        if (c < kMeasured) continue;
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&font, static_cast<int>(c), &advance, &bearing);
+        textAdvance_.emplace_back(c, static_cast<float>(advance) * scale);
+    }
+    std::sort(textAdvance_.begin(), textAdvance_.end());
     fallback_ = advance_['?'];
     asciiKerning_.assign(static_cast<size_t>(kAsciiCount * kAsciiCount), 0.0f);
     for (int a = 0; a < kAsciiCount; ++a)
@@ -76,7 +86,13 @@ float TextMetrics::LineWidth(std::string_view line) const {
         if (ascii && previous >= 0)
             pen += asciiKerning_[static_cast<size_t>(previous * kAsciiCount + static_cast<int>(cp) -
                                                      kAsciiFirst)];
-        pen += cp < kMeasured ? advance_[cp] : fallback_;
+        if (cp < kMeasured) {
+            pen += advance_[cp];
+        } else {
+            const auto it =
+                std::lower_bound(textAdvance_.begin(), textAdvance_.end(), std::make_pair(cp, 0.0f));
+            pen += it != textAdvance_.end() && it->first == cp ? it->second : fallback_;
+        }
         previous = ascii ? static_cast<int>(cp) - kAsciiFirst : -1;
     }
     return pen;

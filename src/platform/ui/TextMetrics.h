@@ -2,8 +2,10 @@
 // Widths of UI text in the game's embedded font, without a GPU, so that labels can be wrapped
 // and kept on screen by the UI model itself (and in headless tests). Widths match what the
 // renderer lays out: advance widths and kerning of the same font, in pixels of a line height.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace coil {
@@ -30,8 +32,11 @@ class TextMetrics {
     TextMetrics();
     float LineWidth(std::string_view line) const;  // in line heights
 
-    // Per codepoint below 0x250 (Latin), in line heights; others use the '?' width.
+    // Per codepoint below 0x250 (Latin), in line heights; others, unless the texts use them, the
+    // '?' width.
     std::vector<float> advance_;
+    // Beyond the measured Latin range: the characters the game's texts use, sorted.
+    std::vector<std::pair<uint32_t, float>> textAdvance_;
     std::vector<float> asciiKerning_;  // [left - 32][right - 32]
     float fallback_ = 0.5f;
     float lineAdvance_ = 1.0f;

@@ -10,6 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/input/KeyNames.h"
 
 namespace coil {
 
@@ -96,34 +101,23 @@ struct WebWindow::Handlers {
         auto& w = *static_cast<WebWindow*>(user);
         const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
         const char* c = e->code;
-        if (down) {
-            // The keys that work the menus; arrows also steer, which the host sorts out.
-            if (Is(c, "ArrowUp")) w.pending_.menuKeys.push_back(MenuKey::Up);
-            if (Is(c, "ArrowDown")) w.pending_.menuKeys.push_back(MenuKey::Down);
-            if (Is(c, "ArrowLeft")) w.pending_.menuKeys.push_back(MenuKey::Left);
-            if (Is(c, "ArrowRight")) w.pending_.menuKeys.push_back(MenuKey::Right);
-            if (Is(c, "Tab")) w.pending_.menuKeys.push_back(e->shiftKey ? MenuKey::Previous : MenuKey::Next);
-            if (Is(c, "Enter") || Is(c, "NumpadEnter") || Is(c, "Space")) {
-                w.pending_.menuKeys.push_back(MenuKey::Confirm);
-                return EM_TRUE;
-            }
-            if (Is(c, "Tab")) return EM_TRUE;  // the canvas keeps the focus
-        } else if (Is(c, "Enter") || Is(c, "NumpadEnter") || Is(c, "Space") || Is(c, "Tab")) {
+        if (Is(c, "Tab")) {
+            if (down) w.pending_.menuKeys.push_back(e->shiftKey ? MenuKey::Previous : MenuKey::Next);
+            return EM_TRUE;  // the canvas keeps the focus
+        }
+        if (Is(e->key, "GoBack") || Is(e->key, "BrowserBack")) {
+            if (down && !e->repeat) w.pending_.backPressed = true;
             return EM_TRUE;
         }
-        if (Is(c, "ArrowLeft") || Is(c, "KeyA")) {
-            w.keyLeft_ = down;
-        } else if (Is(c, "ArrowRight") || Is(c, "KeyD")) {
-            w.keyRight_ = down;
-        } else if (Is(c, "ArrowUp") || Is(c, "KeyW")) {
-            w.keyUp_ = down;
-        } else if (Is(c, "ArrowDown") || Is(c, "KeyS")) {
-            w.keyDown_ = down;
-        } else if (Is(c, "Escape") || Is(e->key, "GoBack") || Is(e->key, "BrowserBack")) {
-            if (down && !e->repeat) w.pending_.backPressed = true;
-        } else {
-            return EM_FALSE;  // every other key keeps its browser meaning
-        }
+        // With Ctrl, Alt or Meta, and for keys no binding can name, the browser keeps its meaning.
+        const std::optional<KeyName> key = KeyByCode(c);
+        if (!key || e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+        std::string path = KeyPath(key->code);
+        const auto held = std::find(w.heldKeys_.begin(), w.heldKeys_.end(), path);
+        if (down && held == w.heldKeys_.end()) w.heldKeys_.push_back(path);
+        if (!down && held == w.heldKeys_.end()) return EM_TRUE;
+        if (!down) w.heldKeys_.erase(held);
+        w.pending_.controls.push_back({std::move(path), down, e->repeat != 0});
         return EM_TRUE;
     }
 
@@ -257,7 +251,8 @@ glm::vec2 WebWindow::ToDrawable(double cssX, double cssY) const {
 
 void WebWindow::ReleaseHeldInput() {
     // Keys and fingers let go while the page is hidden never report it.
-    keyLeft_ = keyRight_ = keyUp_ = keyDown_ = false;
+    for (const std::string& path : heldKeys_) pending_.controls.push_back({path, false});
+    heldKeys_.clear();
     if (mouseHeld_) pending_.pointers.push_back({PointerPhase::Up, mousePosition_, 0, false});
     mouseHeld_ = false;
     for (const auto& [id, position] : fingers_)
@@ -293,22 +288,26 @@ void WebWindow::GamepadButtons(WindowEvents& out) {
             break;
         }
     }
-    const uint32_t pressed = held & ~padHeld_;
+    const uint32_t pressed = held & ~padHeld_, released = padHeld_ & ~held;
     padHeld_ = held;
     const auto went = [&](int b) { return (pressed & (1u << b)) != 0; };
     if (went(12)) out.menuKeys.push_back(MenuKey::Up);
     if (went(13)) out.menuKeys.push_back(MenuKey::Down);
     if (went(14)) out.menuKeys.push_back(MenuKey::Left);
     if (went(15)) out.menuKeys.push_back(MenuKey::Right);
-    if (went(0)) out.menuKeys.push_back(MenuKey::Confirm);
-    if (went(1)) out.backPressed = true;
-    if (went(9)) out.menuKeys.push_back(MenuKey::Pause);
+    // The buttons go to the bindings.
+    const std::pair<int, std::string_view> buttons[] = {{0, kPadSouth}, {1, kPadEast}, {9, kPadStart}};
+    for (const auto& [b, path] : buttons) {
+        if (went(b)) out.controls.push_back({std::string(path), true});
+        if ((released & (1u << b)) != 0) out.controls.push_back({std::string(path), false});
+    }
 }
 
 void WebWindow::PollEvents(WindowEvents& out) {
     out.Clear();
     std::swap(out.pointers, pending_.pointers);
     std::swap(out.menuKeys, pending_.menuKeys);
+    std::swap(out.controls, pending_.controls);
     out.backPressed = pending_.backPressed;
     out.focusLost = pending_.focusLost;
     out.focusGained = pending_.focusGained;
@@ -318,8 +317,6 @@ void WebWindow::PollEvents(WindowEvents& out) {
     FitCanvas(out);
     out.drawableWidth = drawable_.x;
     out.drawableHeight = drawable_.y;
-    out.keyAxes = {static_cast<float>(keyRight_) - static_cast<float>(keyLeft_),
-                   static_cast<float>(keyUp_) - static_cast<float>(keyDown_)};
     out.stickAxes = GamepadAxes();
     GamepadButtons(out);
 }

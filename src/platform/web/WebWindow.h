@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gl/Renderer.h"
 #include "platform/host/WindowEvents.h"
@@ -66,8 +67,8 @@ class WebWindow {
     glm::vec2 mousePosition_{0, 0};
     double lastTouchTime_ = -1e9;  // ms; mouse events copied from a touch are dropped
     std::unordered_map<int64_t, glm::vec2> fingers_;
-    bool keyLeft_ = false, keyRight_ = false, keyUp_ = false, keyDown_ = false;
-    uint32_t padHeld_ = 0;  // one bit per button of the standard layout, as last polled
+    std::vector<std::string> heldKeys_;  // control paths of the keys down now
+    uint32_t padHeld_ = 0;               // one bit per button of the standard layout, as last polled
 };
 
 }  // namespace coil
