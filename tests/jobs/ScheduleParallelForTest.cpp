@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/jobs/InlineJobBackend.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/jobs/NativeArray.h"
 #include "platform/jobs/TbbJobBackend.h"
@@ -219,6 +220,18 @@ TEST_F(JobsTest, WorkerCountSelectsTheBackEndAndBadSettingsAreClearErrors) {
     EXPECT_EQ(JobSystem::WorkerCount(), 3);
     JobSystem::SetWorkerCount(0);
     EXPECT_EQ(JobSystem::WorkerCount(), std::max(1, TbbJobBackend::MachineConcurrency()));
+
+    // Each new game asks again: the same count keeps its threads (a page's threads start only
+    // between frames, so replacing them within one could wait forever), another count replaces them.
+    JobSystem::SetWorkerCount(3);
+    const IJobBackend* threeWorkers = &JobSystem::Backend();
+    JobSystem::SetWorkerCount(3);
+    EXPECT_EQ(&JobSystem::Backend(), threeWorkers);
+    JobSystem::SetWorkerCount(2);
+    EXPECT_EQ(JobSystem::WorkerCount(), 2);
+    JobSystem::SetBackend(std::make_shared<InlineJobBackend>());
+    JobSystem::SetWorkerCount(2);  // a back end set by hand is never taken for the pool asked for
+    EXPECT_EQ(JobSystem::WorkerCount(), 2);
 
     EXPECT_THROW(JobSystem::SetWorkerCount(-1), std::invalid_argument);
     EXPECT_THROW(ScheduleParallelFor(FillJob{}, -1, 1), std::invalid_argument);

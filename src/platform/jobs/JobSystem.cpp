@@ -16,6 +16,7 @@ namespace coil::jobs {
 
 std::shared_ptr<IJobBackend> JobSystem::backend;
 std::function<void(const std::string&)> JobSystem::log;
+int JobSystem::madeFor = -1;
 
 namespace {
 
@@ -35,9 +36,11 @@ void Say(const std::function<void(const std::string&)>& log, const std::string& 
     }
 }
 
-std::shared_ptr<IJobBackend> MakeBackend(int workerCount,
-                                         const std::function<void(const std::string&)>& log) {
-    const int threads = workerCount == 0 ? PoolBackend::MachineConcurrency() : workerCount;
+int ThreadsFor(int workerCount) {
+    return workerCount == 0 ? PoolBackend::MachineConcurrency() : workerCount;
+}
+
+std::shared_ptr<IJobBackend> MakeBackend(int threads, const std::function<void(const std::string&)>& log) {
     if (threads > 1) {
         std::string reason;
         try {
@@ -62,7 +65,10 @@ void JobSystem::SetWorkerCount(int workerCount) {
             "JobSystem::SetWorkerCount: worker count must be 0 (all cores) or more, got " +
             std::to_string(workerCount));
     }
-    backend = MakeBackend(workerCount, log);
+    const int threads = ThreadsFor(workerCount);
+    if (backend != nullptr && madeFor == threads) return;
+    backend = MakeBackend(threads, log);
+    madeFor = threads;
 }
 
 int JobSystem::WorkerCount() {
@@ -74,17 +80,20 @@ void JobSystem::SetBackend(std::shared_ptr<IJobBackend> newBackend) {
         throw std::invalid_argument("JobSystem::SetBackend: back end is null");
     }
     backend = std::move(newBackend);
+    madeFor = -1;
 }
 
 IJobBackend& JobSystem::Backend() {
     if (backend == nullptr) {
-        backend = MakeBackend(0, log);
+        madeFor = ThreadsFor(0);
+        backend = MakeBackend(madeFor, log);
     }
     return *backend;
 }
 
 void JobSystem::Reset() {
     backend.reset();
+    madeFor = -1;
 }
 
 void JobSystem::SetLog(std::function<void(const std::string&)> sink) {

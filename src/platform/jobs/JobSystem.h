@@ -14,7 +14,9 @@ namespace coil::jobs {
 class JobSystem {
   public:
     // 0 = every core the process may use, 1 = inline (no worker threads), n = a pool of n threads.
-    // Where the threads cannot start, jobs run inline and one line goes to the log.
+    // Where the threads cannot start, jobs run inline and one line goes to the log. Asking again
+    // for the count already set keeps its threads: a page's threads start only between its
+    // frames, so one that stopped its pool and started another in one frame could wait forever.
     static void SetWorkerCount(int workerCount);
     static int WorkerCount();
     static void SetBackend(std::shared_ptr<IJobBackend> backend);
@@ -27,6 +29,7 @@ class JobSystem {
   private:
     static std::shared_ptr<IJobBackend> backend;
     static std::function<void(const std::string&)> log;
+    static int madeFor;  // the threads `backend` was made for by SetWorkerCount; -1: not so made
 };
 
 namespace detail {
