@@ -40,6 +40,7 @@
 #include "platform/ui/MirrorPlace.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
 #include "platform/ui/Triangle.h"
 #include "platform/ui/UiGroup.h"
@@ -77,6 +78,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<TextBox>();
     r.Register<UiGroup>();
     r.Register<TextPlate>();
+    r.Register<TextGrow>();
     r.Register<MirrorPlace>();
     // The game.
     r.Register<Grid>();

@@ -4,8 +4,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LandscapeRect.h"
 #include "platform/ui/MirrorPlace.h"
+#include "platform/ui/TextGrow.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -20,6 +22,31 @@ void Canvas::Start() {
 
 void Canvas::Update() {
     Layout(engine().screenSize, engine().safeInsets, engine().mirrorUi);
+}
+
+void Canvas::LateUpdate() {
+    ScaleTexts(engine().textScale);
+}
+
+void Canvas::ScaleTexts(float scale) {
+    // At the authored size nothing was ever scaled: nothing to walk.
+    if (scale == 1.0f && textScale_ == 1.0f) return;
+    textScale_ = scale;
+    grows_.clear();
+    gameObject()->GetComponentsInChildren(grows_, true);
+    for (TextGrow* g : grows_) {
+        const UiRect* r = g->gameObject()->GetComponent<UiRect>();
+        const Vec2 fit = g->fit.x > 0.0f ? g->fit : r != nullptr ? r->size : Vec2(0.0f);
+        float most = scale;
+        for (int i = 0; i < 2; ++i)
+            if (fit[i] > 0.0f) most = std::min(most, safeSize_[i] / fit[i]);
+        g->Grow(std::max(1.0f, most));
+    }
+    labels_.clear();
+    gameObject()->GetComponentsInChildren(labels_, true);
+    // A label in an element that grows as one is grown with it.
+    for (Label* l : labels_)
+        l->ScaleText(l->gameObject()->GetComponentInParent<TextGrow>() == nullptr ? scale : 1.0f);
 }
 
 Vec2 Canvas::landscapeResolution() const {
@@ -114,11 +141,21 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored) {
         if (t == nullptr) continue;
         LandscapeRect* l = p.landscape.get();
         Vec3 want = Vec3(Place(Vec2(p.authored), p.anchor, screenSize, safe), p.authored.z);
+        Vec2 anchor = p.anchor;
         if (l != nullptr) {
             l->Turn(landscape_, false);
-            if (landscape_)
+            if (landscape_) {
                 want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
+                anchor = l->anchor;
+            }
         }
+        // Grown with the text, it keeps its anchored edge where it was; a layer over the whole
+        // screen grows about its middle.
+        if (const TextGrow* g = t->gameObject()->GetComponent<TextGrow>(); g != nullptr && g->grown() != 1.0f)
+            if (const UiRect* r = t->gameObject()->GetComponent<UiRect>(); r != nullptr)
+                for (int i = 0; i < 2; ++i)
+                    if (r->size[i] < safeSize_[i])
+                        want[i] += (anchor[i] - 0.5f) * r->size[i] * (1.0f - g->grown());
         if (mirrored) want.x = 2.0f * safeMin_.x + safeSize_.x - want.x;
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }
