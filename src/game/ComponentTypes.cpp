@@ -42,6 +42,7 @@
 #include "platform/ui/TextBox.h"
 #include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
+#include "platform/ui/TextSizeRect.h"
 #include "platform/ui/Triangle.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
@@ -79,6 +80,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<UiGroup>();
     r.Register<TextPlate>();
     r.Register<TextGrow>();
+    r.Register<TextSizeRect>();
     r.Register<MirrorPlace>();
     // The game.
     r.Register<Grid>();

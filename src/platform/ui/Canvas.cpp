@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/LandscapeRect.h"
 #include "platform/ui/MirrorPlace.h"
 #include "platform/ui/TextGrow.h"
+#include "platform/ui/TextSizeRect.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -36,17 +38,46 @@ void Canvas::ScaleTexts(float scale) {
     gameObject()->GetComponentsInChildren(grows_, true);
     for (TextGrow* g : grows_) {
         const UiRect* r = g->gameObject()->GetComponent<UiRect>();
-        const Vec2 fit = g->fit.x > 0.0f ? g->fit : r != nullptr ? r->size : Vec2(0.0f);
-        float most = scale;
-        for (int i = 0; i < 2; ++i)
-            if (fit[i] > 0.0f) most = std::min(most, safeSize_[i] / fit[i]);
-        g->Grow(std::max(1.0f, most));
+        const Vec3 at = g->transform()->position();
+        Vec2 growth(1.0f);
+        for (int i = 0; i < 2; ++i) {
+            float most = 1.0f + (scale - 1.0f) * std::clamp(g->axes[i], 0.0f, 1.0f);
+            if (g->fit[i] > 0.0f) {
+                // Each side of the fit box only as far as the safe area's edge on that side.
+                const float up = g->fitCenter[i] + g->fit[i] * 0.5f,
+                            down = g->fit[i] * 0.5f - g->fitCenter[i];
+                if (up > 0.0f) most = std::min(most, (safeMin_[i] + safeSize_[i] - at[i]) / up);
+                if (down > 0.0f) most = std::min(most, (at[i] - safeMin_[i]) / down);
+            } else if (r != nullptr && r->size[i] > 0.0f) {
+                most = std::min(most, safeSize_[i] / r->size[i]);
+            }
+            growth[i] = std::max(1.0f, most);
+        }
+        g->Grow(growth);
     }
     labels_.clear();
     gameObject()->GetComponentsInChildren(labels_, true);
-    // A label in an element that grows as one is grown with it.
-    for (Label* l : labels_)
-        l->ScaleText(l->gameObject()->GetComponentInParent<TextGrow>() == nullptr ? scale : 1.0f);
+    // A label in an element that grows is drawn taller with it; its font makes up the rest.
+    for (Label* l : labels_) {
+        const float k = scale / TextGrow::Of(*l->gameObject());
+        l->ScaleText(k);
+        GrowFromEdge(*l, k);
+    }
+}
+
+void Canvas::GrowFromEdge(Label& l, float k) const {
+    const UiRect* r = l.gameObject()->GetComponent<UiRect>();
+    Transform* t = l.transform();
+    if (r == nullptr || r->anchor.y == 0.5f || t->parent() == transform()) return;
+    if (!l.authoredPlace) {
+        if (k == 1.0f) return;
+        l.authoredPlace = Vec2(t->localPosition());
+    }
+    const std::string text = l.plainText();
+    const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+    Vec3 p = t->localPosition();
+    p.y = l.authoredPlace->y + (r->anchor.y - 0.5f) * l.baseSize() * lines * (1.0f - k);
+    if (p != t->localPosition()) t->SetLocalPosition(p);
 }
 
 Vec2 Canvas::landscapeResolution() const {
@@ -90,7 +121,8 @@ void Canvas::Record() {
         if (known) continue;
         const UiRect* rect = ch->gameObject()->GetComponent<UiRect>();
         placed_.push_back({ch, ch->localPosition(), rect != nullptr ? rect->anchor : Vec2(0.5f),
-                           ch->gameObject()->GetComponent<LandscapeRect>()});
+                           ch->gameObject()->GetComponent<LandscapeRect>(),
+                           ch->gameObject()->GetComponent<TextSizeRect>()});
     }
     nested_.clear();
     // Elements placed before keep what they know of their unmirrored place.
@@ -142,6 +174,11 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored) {
         LandscapeRect* l = p.landscape.get();
         Vec3 want = Vec3(Place(Vec2(p.authored), p.anchor, screenSize, safe), p.authored.z);
         Vec2 anchor = p.anchor;
+        if (const TextSizeRect* big = p.bigText.get();
+            big != nullptr && textScale_ >= big->from && !landscape_) {
+            want = Vec3(Place(big->position, big->anchor, screenSize, safe), p.authored.z);
+            anchor = big->anchor;
+        }
         if (l != nullptr) {
             l->Turn(landscape_, false);
             if (landscape_) {
@@ -151,11 +188,11 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored) {
         }
         // Grown with the text, it keeps its anchored edge where it was; a layer over the whole
         // screen grows about its middle.
-        if (const TextGrow* g = t->gameObject()->GetComponent<TextGrow>(); g != nullptr && g->grown() != 1.0f)
+        if (const TextGrow* g = t->gameObject()->GetComponent<TextGrow>(); g != nullptr)
             if (const UiRect* r = t->gameObject()->GetComponent<UiRect>(); r != nullptr)
                 for (int i = 0; i < 2; ++i)
-                    if (r->size[i] < safeSize_[i])
-                        want[i] += (anchor[i] - 0.5f) * r->size[i] * (1.0f - g->grown());
+                    if (r->size[i] < safeSize_[i] && g->grown()[i] != 1.0f)
+                        want[i] += (anchor[i] - 0.5f) * r->size[i] * (1.0f - g->grown()[i]);
         if (mirrored) want.x = 2.0f * safeMin_.x + safeSize_.x - want.x;
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }

@@ -13,6 +13,7 @@ namespace coil {
 class Label;
 class LandscapeRect;
 class TextGrow;
+class TextSizeRect;
 
 class Canvas : public ComponentT<Canvas> {
   public:
@@ -59,8 +60,10 @@ class Canvas : public ComponentT<Canvas> {
         Vec3 authored;
         Vec2 anchor;
         Ref<LandscapeRect> landscape;
+        Ref<TextSizeRect> bigText;
     };
     void Record();
+    void GrowFromEdge(Label& l, float k) const;
 
     std::vector<Placed> placed_;
     std::vector<Ref<LandscapeRect>> nested_;  // below the direct children

@@ -22,6 +22,8 @@ class Label : public ComponentT<Label> {
     float fade = 1.0f;  // set by display code over the colour's own alpha; not saved
     // Under a canvas, fontSize is this times the player's text size; 0 until first scaled.
     float authoredSize = 0.0f;
+    // Its local position before its text grew from an edge (Canvas::ScaleTexts); none until then.
+    std::optional<Vec2> authoredPlace;
 
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);
