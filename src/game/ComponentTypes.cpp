@@ -43,6 +43,7 @@
 #include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
 #include "platform/ui/TextSizeRect.h"
+#include "platform/ui/TextStack.h"
 #include "platform/ui/Triangle.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
@@ -81,6 +82,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<TextPlate>();
     r.Register<TextGrow>();
     r.Register<TextSizeRect>();
+    r.Register<TextStack>();
     r.Register<MirrorPlace>();
     // The game.
     r.Register<Grid>();

@@ -432,11 +432,8 @@ TEST_P(ScreenTableTest, EveryScreenFitsEverySize) {
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Join(problems);
 }
 
-// The text sizes the settings screen offers, in per cent. The biggest does not fit yet (a phone
-// held sideways has no room for the end screen's column or the start screen's title and snake
-// choice at it); run it with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(TextSizes, ScreenTableTest, ::testing::Values(100, 125));
-INSTANTIATE_TEST_SUITE_P(DISABLED_BiggestTextSize, ScreenTableTest, ::testing::Values(150));
+// The text sizes the settings screen offers, in per cent.
+INSTANTIATE_TEST_SUITE_P(TextSizes, ScreenTableTest, ::testing::Values(100, 125, 150));
 
 }  // namespace
 }  // namespace coil

@@ -10,6 +10,7 @@
 #include "platform/ui/MirrorPlace.h"
 #include "platform/ui/TextGrow.h"
 #include "platform/ui/TextSizeRect.h"
+#include "platform/ui/TextStack.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -53,7 +54,7 @@ void Canvas::ScaleTexts(float scale) {
             }
             growth[i] = std::max(1.0f, most);
         }
-        g->Grow(growth);
+        g->Grow(growth, g->transform()->parent() != transform());
     }
     labels_.clear();
     gameObject()->GetComponentsInChildren(labels_, true);
@@ -63,6 +64,9 @@ void Canvas::ScaleTexts(float scale) {
         l->ScaleText(k);
         GrowFromEdge(*l, k);
     }
+    stacks_.clear();
+    gameObject()->GetComponentsInChildren(stacks_, true);
+    for (TextStack* s : stacks_) s->Arrange(scale);
 }
 
 void Canvas::GrowFromEdge(Label& l, float k) const {

@@ -14,6 +14,7 @@ class Label;
 class LandscapeRect;
 class TextGrow;
 class TextSizeRect;
+class TextStack;
 
 class Canvas : public ComponentT<Canvas> {
   public:
@@ -78,6 +79,7 @@ class Canvas : public ComponentT<Canvas> {
     float textScale_ = 1.0f;
     std::vector<Label*> labels_;  // kept to spare a vector a frame
     std::vector<TextGrow*> grows_;
+    std::vector<TextStack*> stacks_;
     bool recorded_ = false;
     bool landscape_ = false;
     Vec2 safeMin_{0, 0};
