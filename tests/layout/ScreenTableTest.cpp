@@ -432,6 +432,40 @@ TEST_P(ScreenTableTest, EveryScreenFitsEverySize) {
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Join(problems);
 }
 
+// Back from the biggest text, every element stands and every text reads as it did: the setting
+// changes at once, in the middle of a game, and must leave nothing behind.
+TEST(ScreenTableTest, BackTo100PercentEverythingIsAsAuthored) {
+    ScreenRun run(kScreens[1], true, TempDir("back"), 1.0f);
+    run.Run(0.2f);
+    // One line per element: its place, its scale if it grows with the text, and its text's size.
+    auto snapshot = [&] {
+        std::vector<std::string> out;
+        std::vector<const Transform*> stack{run.canvas().transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            std::ostringstream line;
+            const Vec3 p = t->localPosition(), k = t->localScale();
+            line << PathOf(*t->gameObject()) << " at " << p.x << ", " << p.y;
+            // The text size scales only what grows with it; other scales pulse on their own.
+            if (t->gameObject()->GetComponent<TextGrow>() != nullptr)
+                line << " scaled " << k.x << ", " << k.y;
+            if (const Label* l = t->gameObject()->GetComponent<Label>()) line << " text " << l->fontSize;
+            out.push_back(line.str());
+            for (const Transform* ch : t->children()) stack.push_back(ch);
+        }
+        return out;
+    };
+    const std::vector<std::string> before = snapshot();
+    for (const float scale : {1.5f, 1.25f, 1.0f}) {
+        run.engine().textScale = scale;
+        run.Run(0.1f);
+    }
+    const std::vector<std::string> after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
+}
+
 // The text sizes the settings screen offers, in per cent.
 INSTANTIATE_TEST_SUITE_P(TextSizes, ScreenTableTest, ::testing::Values(100, 125, 150));
 

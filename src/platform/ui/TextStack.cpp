@@ -14,17 +14,16 @@ namespace coil {
 
 namespace {
 
-// Half the height of what the child shows, in its parent's units.
+// Half the height of what the child shows, in its parent's units: a label's text, else its rect.
 float HalfHeight(const GameObject& g) {
-    float half = 0.0f;
     const float scale = std::fabs(g.transform().localScale().y);
-    if (const UiRect* r = g.GetComponent<UiRect>()) half = r->size.y * scale * 0.5f;
     if (const Label* l = g.GetComponent<Label>()) {
         const std::string text = l->plainText();
         const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
-        if (!text.empty()) half = std::max(half, l->fontSize * lines * scale * 0.5f);
+        return text.empty() ? 0.0f : l->fontSize * lines * scale * 0.5f;
     }
-    return half;
+    const UiRect* r = g.GetComponent<UiRect>();
+    return r != nullptr ? r->size.y * scale * 0.5f : 0.0f;
 }
 
 }  // namespace
@@ -56,6 +55,7 @@ void TextStack::Arrange(float scale) {
     float bottom = 0.0f;
     bool first = true;
     for (const auto& [y, half] : rows) {
+        if (scale == 1.0f) break;  // at the authored size, the authored places
         float at = y;
         if (first) {
             // The top row keeps the top edge it had at the authored size.

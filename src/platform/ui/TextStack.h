@@ -3,7 +3,8 @@
 // are the children at one height (side by side ones move together), from the top down. The top
 // row keeps its top edge; where a row would run into the one above, it and those below move
 // down just as far as needed, never up. Children at least half the column's `panel` height (the
-// panel behind them) are no rows. Each row is as tall as its tallest text or rect.
+// panel behind them) are no rows. Each row is as tall as its tallest text (or rect, for what
+// shows no text). Back at the authored size, every row stands where it was authored.
 #include <vector>
 
 #include "platform/core/Component.h"
