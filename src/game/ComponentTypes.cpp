@@ -40,6 +40,7 @@
 #include "platform/ui/MirrorPlace.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
 #include "platform/ui/TextSizeRect.h"
@@ -81,6 +82,7 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<UiGroup>();
     r.Register<TextPlate>();
     r.Register<TextGrow>();
+    r.Register<TextFit>();
     r.Register<TextSizeRect>();
     r.Register<TextStack>();
     r.Register<MirrorPlace>();

@@ -8,7 +8,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LandscapeRect.h"
 #include "platform/ui/MirrorPlace.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/TextGrow.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextSizeRect.h"
 #include "platform/ui/TextStack.h"
 #include "platform/ui/UiRect.h"
@@ -60,13 +62,24 @@ void Canvas::ScaleTexts(float scale) {
     gameObject()->GetComponentsInChildren(labels_, true);
     // A label in an element that grows is drawn taller with it; its font makes up the rest.
     for (Label* l : labels_) {
-        const float k = scale / TextGrow::Of(*l->gameObject());
+        float k = scale / TextGrow::Of(*l->gameObject());
+        if (k > 1.0f && l->gameObject()->GetComponent<TextFit>() != nullptr) k = Fitted(*l, k);
         l->ScaleText(k);
         GrowFromEdge(*l, k);
     }
     stacks_.clear();
     gameObject()->GetComponentsInChildren(stacks_, true);
     for (TextStack* s : stacks_) s->Arrange(scale);
+}
+
+float Canvas::Fitted(const Label& l, float k) {
+    const UiRect* r = l.gameObject()->GetComponent<UiRect>();
+    if (r == nullptr) return k;
+    // Both in pixels on screen: the text at `k` against the rect's width.
+    const Vec3 lossy = glm::abs(l.transform()->lossyScale());
+    const float width = TextMetrics::Default().Width(l.plainText(), l.baseSize() * k * lossy.y);
+    const float room = r->size.x * lossy.x;
+    return width > room && width > 0.0f ? std::max(1.0f, k * room / width) : k;
 }
 
 void Canvas::GrowFromEdge(Label& l, float k) const {

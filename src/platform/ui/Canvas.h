@@ -65,6 +65,7 @@ class Canvas : public ComponentT<Canvas> {
     };
     void Record();
     void GrowFromEdge(Label& l, float k) const;
+    static float Fitted(const Label& l, float k);
 
     std::vector<Placed> placed_;
     std::vector<Ref<LandscapeRect>> nested_;  // below the direct children
