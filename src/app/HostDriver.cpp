@@ -68,8 +68,12 @@ void HostDriver::OnSettings(std::function<void(const SettingsValues&)> apply) {
 
 void HostDriver::ApplyTextSize() {
     // At once, even while the game stands still under the settings screen.
-    if (Canvas* c = engine_.FindObjectOfType<Canvas>(true)) c->ScaleTexts(engine_.textScale);
+    Canvas* c = engine_.FindObjectOfType<Canvas>(true);
+    const float before = c != nullptr ? c->textScale() : 1.0f;
+    if (c != nullptr) c->ScaleTexts(engine_.textScale);
     if (fitted_) Fit(fitted_->first, fitted_->second);
+    if (c != nullptr && before != engine_.textScale)
+        c->Layout(engine_.screenSize, engine_.safeInsets, engine_.mirrorUi);
 }
 
 const UiLayout& HostDriver::Fit(const ScreenMetrics& screen, const UiFloors& floors) {

@@ -33,6 +33,7 @@ class Canvas : public ComponentT<Canvas> {
     // Every label below at its authored size times `scale` (the engine's textScale); only the
     // text grows: what fits a label to its text (plates, text boxes) follows it.
     void ScaleTexts(float scale);
+    float textScale() const { return textScale_; }
     // Places the UI for a screen now (the first frame, and tests). Mirrored, every direct child
     // takes the place across the safe area's middle, anchor and all, and nested elements whose
     // MirrorPlace asks for it take the other side of their parent; the rest keep their order.
