@@ -52,6 +52,7 @@ HostDriver::HostDriver(Session& session, const SettingsValues& defaults)
     pending_.screen = engine_.screenSize;
     settings_->onChanged = [this](const SettingsValues& v) {
         router_.leftHanded = v.leftHanded;
+        ApplyTextSize();
         if (apply_) apply_(v);
     };
     router_.leftHanded = settings_->values().leftHanded;
@@ -65,10 +66,23 @@ void HostDriver::OnSettings(std::function<void(const SettingsValues&)> apply) {
     settings_->onChanged(settings_->values());
 }
 
+void HostDriver::ApplyTextSize() {
+    // At once, even while the game stands still under the settings screen.
+    Canvas* c = engine_.FindObjectOfType<Canvas>(true);
+    const float before = c != nullptr ? c->textScale() : 1.0f;
+    if (c != nullptr) c->ScaleTexts(engine_.textScale);
+    if (fitted_) Fit(fitted_->first, fitted_->second);
+    if (c != nullptr && before != engine_.textScale)
+        c->Layout(engine_.screenSize, engine_.safeInsets, engine_.mirrorUi);
+}
+
 const UiLayout& HostDriver::Fit(const ScreenMetrics& screen, const UiFloors& floors) {
+    fitted_.emplace(screen, floors);
     UiNeeds needs;
     if (const Canvas* c = engine_.FindObjectOfType<Canvas>(true)) needs = NeedsOf(*c, pause_.buttonSize);
-    ui_ = UiLayout::Compute(screen, needs, floors);
+    UiFloors raised = floors;
+    raised.text *= engine_.textScale;
+    ui_ = UiLayout::Compute(screen, needs, raised);
     engine_.screenSize = ui_.logical;
     engine_.safeInsets = ui_.safe;
     pause_.safe = ui_.safe;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/GameControls.h"
@@ -90,7 +91,8 @@ class HostDriver {
     // what belongs to the game (the stick's side), the back end the rest (haptics, sound, cap).
     void OnSettings(std::function<void(const SettingsValues&)> apply);
 
-    // Fits the UI to the screen: scale, logical size and safe area for the game's canvas.
+    // Fits the UI to the screen: scale, logical size and safe area for the game's canvas; the
+    // text floor rises with the player's text size, as the canvas's texts do.
     const UiLayout& Fit(const ScreenMetrics& screen, const UiFloors& floors);
     const UiLayout& ui() const { return ui_; }
 
@@ -149,6 +151,7 @@ class HostDriver {
     // The frame itself, its input in: what the game got goes to the recorder around it.
     bool RunFrame(StepInput& input, bool fed);
     void MenuKeyPressed(MenuKey key);
+    void ApplyTextSize();
     void PressAt(Vec2 point);
 
     Engine& engine_;
@@ -159,6 +162,8 @@ class HostDriver {
     std::function<void(const SettingsValues&)> apply_;
     StepClock clock_;
     UiLayout ui_;
+    // The last fit's screen, to fit again when the text size changes.
+    std::optional<std::pair<ScreenMetrics, UiFloors>> fitted_;
     StepInput pending_;
     uint64_t stepCount_ = 0;
     uint64_t frameCount_ = 0;

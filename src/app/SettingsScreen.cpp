@@ -13,6 +13,7 @@
 #include "platform/input/KeyNames.h"
 #include "platform/services/Haptics.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace coil {
 
@@ -24,7 +25,7 @@ using Box = SettingsScreen::Box;
 // Design sizes, scaled as one so the screen keeps its proportions. A control is kRow high:
 // at 720 x 1280 that is well over 48 CSS pixels on any phone.
 constexpr float kRow = 112;
-constexpr float kPitch = 150;
+constexpr float kPitch = 146;  // eight rows on a 360 x 640 phone keep the 32-pixel texts over 14 CSS px
 constexpr float kTitleBand = 150;
 // Two columns stand on wide, short screens: four rows packed closer keep the controls big.
 constexpr float kWidePitch = 125;
@@ -69,6 +70,15 @@ Box Scaled(Vec2 origin, float k, Vec2 center, Vec2 size) {
     return {origin + center * k, size * k};
 }
 
+constexpr int kTextSizes[] = {100, 125, 150};
+
+// The size at which `text` fits `width`: its own, unless a long word (or a translation) would
+// run out of its box.
+float Fitted(const std::string& text, float size, float width) {
+    const float w = TextMetrics::Default().Width(text, size);
+    return w > width && w > 0.0f ? size * width / w : size;
+}
+
 }  // namespace
 
 SettingsValues ReadSettingsValues(const Settings& settings,
@@ -81,6 +91,7 @@ SettingsValues ReadSettingsValues(const Settings& settings,
     v.volume = ReadRange(settings, "volume", d.volume, 0, 100, log);
     v.reducedMotion = ReadChoice(settings, "reducedMotion", d.reducedMotion ? 1 : 0, {0, 1}, log) != 0;
     v.effects = static_cast<EffectsMode>(ReadChoice(settings, "effects", 0, {0, 1, 2}, log));
+    v.textSize = ReadChoice(settings, "textSize", d.textSize, {100, 125, 150}, log);
     return v;
 }
 
@@ -95,6 +106,7 @@ SettingsScreen::SettingsScreen(Engine& engine, Settings& settings, PauseControl&
     : engine_(engine), settings_(settings), pause_(pause) {
     values_ = ReadSettingsValues(settings_, log ? log : Settings::LogToStderr, defaults);
     engine_.reducedMotion = values_.reducedMotion;
+    engine_.textScale = static_cast<float>(values_.textSize) / 100.0f;
     pause_.onSettings = [this] { Open(); };
     Mirror();
 }
@@ -167,6 +179,17 @@ void SettingsScreen::SetReducedMotion(bool on) {
     Changed();
 }
 
+void SettingsScreen::SetTextSize(int percent) {
+    int step = kTextSizes[0];
+    for (const int s : kTextSizes)
+        if (std::abs(percent - s) < std::abs(percent - step)) step = s;
+    if (values_.textSize == step) return;
+    values_.textSize = step;
+    settings_.SetInt("textSize", step);
+    engine_.textScale = static_cast<float>(step) / 100.0f;
+    Changed();
+}
+
 void SettingsScreen::Changed() {
     if (onChanged) onChanged(values_);
 }
@@ -211,7 +234,7 @@ SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
 
 SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
     if (open_ && page_ == Page::Controls && controls_ != nullptr) return ControlsLayoutFor(screen);
-    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 7 * kPitch + kPad);
+    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 8 * kPitch + kPad);
     const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
     const auto fit = [&](Vec2 size) {
         return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
@@ -226,8 +249,8 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
     const float pitch = l.twoColumns ? kWidePitch : kPitch;
     l.title = origin + Vec2(0, size.y * 0.5f - band * 0.5f - 10) * k;
 
-    // Seven slots: left-handed, vibration, frame rate, reduced motion, the volume's label, its
-    // controls, Done; in two columns the volume and Done make the second.
+    // Eight slots: left-handed, vibration, frame rate, reduced motion, text size, the volume's
+    // label, its controls, Done; in two columns the last four make the second.
     const auto slot = [&](int i) {
         const int column = l.twoColumns ? i / 4 : 0;
         const int row = l.twoColumns ? i % 4 : i;
@@ -239,21 +262,35 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };
     const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
-    for (int i = 0; i < 5; ++i)
+    // Each label may take the row up to its control, less a gap; the volume's, up to its value.
+    constexpr float kSwitch = 200, kChoice = 140, kStep = 150, kGap = 8;
+    const float rooms[] = {kColumn - 30 - kSwitch,
+                           kColumn - 30 - kSwitch,
+                           kColumn - 30 - 2 * kChoice - kGap,
+                           kColumn - 30 - kSwitch,
+                           kColumn - 30 - 3 * kStep - 2 * kGap,
+                           kColumn - 30 - 120};
+    for (int i = 0; i < 6; ++i) {
         l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
-    put(Control::LeftHanded, slot(0) + Vec2(right - 100, 0), {200, kRow});
-    put(Control::Haptics, slot(1) + Vec2(right - 100, 0), {200, kRow});
-    put(Control::FrameCap60, slot(2) + Vec2(right - 70, 0), {140, kRow});
-    put(Control::FrameCap30, slot(2) + Vec2(right - 218, 0), {140, kRow});
-    put(Control::ReducedMotion, slot(3) + Vec2(right - 100, 0), {200, kRow});
-    l.volumeValue = origin + (slot(4) + Vec2(right - 10, 0)) * k;
-    put(Control::VolumeDown, slot(5) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
-    put(Control::VolumeUp, slot(5) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
+        l.labelRoom[static_cast<size_t>(i)] = rooms[i] * k;
+    }
+    put(Control::LeftHanded, slot(0) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
+    put(Control::Haptics, slot(1) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
+    put(Control::FrameCap60, slot(2) + Vec2(right - kChoice * 0.5f, 0), {kChoice, kRow});
+    put(Control::FrameCap30, slot(2) + Vec2(right - kChoice * 1.5f - kGap, 0), {kChoice, kRow});
+    put(Control::ReducedMotion, slot(3) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
+    for (int i = 0; i < 3; ++i)
+        put(static_cast<Control>(static_cast<int>(Control::TextSize150) - i),
+            slot(4) + Vec2(right - kStep * (0.5f + static_cast<float>(i)) - kGap * static_cast<float>(i), 0),
+            {kStep, kRow});
+    l.volumeValue = origin + (slot(5) + Vec2(right - 10, 0)) * k;
+    put(Control::VolumeDown, slot(6) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
+    put(Control::VolumeUp, slot(6) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
     const float bar = kColumn - 2 * kRow - 40;
-    put(Control::VolumeBar, slot(5), {bar, kRow});
+    put(Control::VolumeBar, slot(6), {bar, kRow});
     // The knob's middle reaches the bar's ends, so both ends of the range are easy to hit.
-    l.volumeTrack = Scaled(origin, k, slot(5), {bar - 60, 24});
-    const Vec2 last = slot(6) + Vec2(0, l.twoColumns ? 0.0f : -10.0f);
+    l.volumeTrack = Scaled(origin, k, slot(6), {bar - 60, 24});
+    const Vec2 last = slot(7) + Vec2(0, l.twoColumns ? 0.0f : -10.0f);
     if (controls_ == nullptr) {
         put(Control::Done, last, {360, kRow});
         return l;
@@ -295,6 +332,7 @@ SettingsScreen::Layout SettingsScreen::ControlsLayoutFor(Vec2 screen) const {
     };
     const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
     constexpr float kKeyWidth = 330;
+    l.actionRoom = (kColumn - 30 - kKeyWidth) * k;
     for (int i = 0; i < GameControls::kActionCount; ++i) {
         l.actionLabels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
         put(static_cast<Control>(static_cast<int>(Control::BindLeft) + i),
@@ -347,6 +385,11 @@ void SettingsScreen::Activate(Control c) {
             break;
         case Control::ReducedMotion:
             SetReducedMotion(!values_.reducedMotion);
+            break;
+        case Control::TextSize100:
+        case Control::TextSize125:
+        case Control::TextSize150:
+            SetTextSize(kTextSizes[static_cast<int>(c) - static_cast<int>(Control::TextSize100)]);
             break;
         case Control::Done:
             Close();
@@ -463,10 +506,20 @@ void SettingsScreen::AddGear(DrawList& list, Vec2 screen) const {
     list.AddRect({c, Vec2(s * 0.2f), {0.11f, 0.12f, 0.17f, 1}, 1.0f, 0.0f, true});
 }
 
+float SettingsScreen::textScale() const {
+    return static_cast<float>(values_.textSize) / 100.0f;
+}
+
 void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     const Layout l = LayoutFor(screen);
     const float k = l.scale;
-    const float text = kText * k;
+    const float ts = textScale();
+    const float text = kText * k * ts;
+    // A text in its control's box, fitted to it.
+    const auto inside = [&](Control c, float size, const std::string& words, const Color& color) {
+        list.AddText({l[c].center, Fitted(words, size * k * ts, l[c].size.x * 0.92f), words, color,
+                      TextAlign::Center});
+    };
     const auto shade = [&](Control c, const Color& normal) { return press_ == c ? kPressed : normal; };
     const auto box = [&](Control c, const Color& color, float radius) {
         list.AddRect({l[c].center, l[c].size, color, 1.0f, radius * k, false});
@@ -478,16 +531,20 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
         AddControlsPage(list, screen, l);
         return;
     }
-    list.AddText({l.title, 60 * k, TextOf(engine_, "SettingsTitle"), kInk, TextAlign::Center});
+    list.AddText({l.title, 60 * k * ts, TextOf(engine_, "SettingsTitle"), kInk, TextAlign::Center});
     // Which build this is, for a bug report: small, in the panel's top corner.
     const Vec2 corner = l.panel.center + l.panel.size * 0.5f - Vec2(30, 34) * k;
     list.AddText({corner, 24 * k, TextOf(engine_, "SettingsVersion", {{"version", VersionText()}}), kDim,
                   TextAlign::Right});
 
-    const char* labels[] = {"SettingsLeftHanded", "SettingsVibration", "SettingsFrameRate",
-                            "SettingsReducedMotion", "SettingsVolume"};
-    for (size_t i = 0; i < l.labels.size(); ++i)
-        list.AddText({l.labels[i], text, TextOf(engine_, labels[i]), kInk, TextAlign::Left});
+    const char* labels[] = {"SettingsLeftHanded",    "SettingsVibration", "SettingsFrameRate",
+                            "SettingsReducedMotion", "SettingsTextSize",  "SettingsVolume"};
+    const TextMetrics& metrics = TextMetrics::Default();
+    for (size_t i = 0; i < l.labels.size(); ++i) {
+        // Bigger text takes a second line before it runs into its control.
+        const std::string words = metrics.Wrap(TextOf(engine_, labels[i]), text, l.labelRoom[i]);
+        list.AddText({l.labels[i], Fitted(words, text, l.labelRoom[i]), words, kInk, TextAlign::Left});
+    }
 
     // On/off switches: a track with the knob at the "on" end, the state written beside it.
     for (const auto& [c, on] :
@@ -499,15 +556,24 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
         const float knob = track.y * 0.8f;
         const float travel = (track.x - track.y) * 0.5f;
         list.AddRect({b.center + Vec2(on ? travel : -travel, 0), Vec2(knob), kInk, 1.0f, 0.0f, true});
-        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0), 32 * k,
-                      TextOf(engine_, on ? "On" : "Off"), kInk, TextAlign::Center});
+        const std::string state = TextOf(engine_, on ? "On" : "Off");
+        list.AddText({b.center + Vec2(on ? -travel * 0.55f : travel * 0.55f, 0),
+                      Fitted(state, 32 * k * ts, track.x - knob - 8 * k), state, kInk, TextAlign::Center});
     }
 
     for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {
         const bool chosen = values_.frameCap == fps;
         box(c, shade(c, chosen ? kAccent : kControl), 20);
-        list.AddText({l[c].center, text, TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}),
-                      chosen ? kInk : kDim, TextAlign::Center});
+        inside(c, kText, TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}),
+               chosen ? kInk : kDim);
+    }
+    for (size_t i = 0; i < std::size(kTextSizes); ++i) {
+        const auto c = static_cast<Control>(static_cast<size_t>(Control::TextSize100) + i);
+        const bool chosen = values_.textSize == kTextSizes[i];
+        box(c, shade(c, chosen ? kAccent : kControl), 20);
+        inside(c, kText,
+               TextOf(engine_, "SettingsTextSizeStep", {{"percent", std::to_string(kTextSizes[i])}}),
+               chosen ? kInk : kDim);
     }
 
     list.AddText({l.volumeValue, text,
@@ -527,27 +593,31 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddRect({knob, Vec2(64 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
 
     box(Control::Done, shade(Control::Done, kAccent), 28);
-    list.AddText({l[Control::Done].center, 44 * k, TextOf(engine_, "Done"), kInk, TextAlign::Center});
+    inside(Control::Done, 44, TextOf(engine_, "Done"), kInk);
     if (controls_ != nullptr) {
         box(Control::Controls, shade(Control::Controls, kControl), 28);
-        list.AddText({l[Control::Controls].center, 44 * k, TextOf(engine_, ControlsText::kControls), kInk,
-                      TextAlign::Center});
+        inside(Control::Controls, 44, TextOf(engine_, ControlsText::kControls), kInk);
     }
 }
 
 void SettingsScreen::AddControlsPage(DrawList& list, Vec2, const Layout& l) const {
     const float k = l.scale;
+    const float ts = textScale();
+    const auto inside = [&](Control c, float size, const std::string& words, const Color& color) {
+        list.AddText({l[c].center, Fitted(words, size * k * ts, l[c].size.x * 0.92f), words, color,
+                      TextAlign::Center});
+    };
     const auto shade = [&](Control c, const Color& normal) { return press_ == c ? kPressed : normal; };
     const auto box = [&](Control c, const Color& color, float radius) {
         list.AddRect({l[c].center, l[c].size, color, 1.0f, radius * k, false});
     };
-    list.AddText({l.title, 60 * k, TextOf(engine_, ControlsText::kControls), kInk, TextAlign::Center});
+    list.AddText({l.title, 60 * k * ts, TextOf(engine_, ControlsText::kControls), kInk, TextAlign::Center});
     for (int i = 0; i < GameControls::kActionCount; ++i) {
         const auto action = static_cast<GameControls::Action>(i);
         const auto c = static_cast<Control>(static_cast<int>(Control::BindLeft) + i);
-        list.AddText({l.actionLabels[static_cast<size_t>(i)], kText * k,
-                      TextOf(engine_, ControlsText::kActions[static_cast<size_t>(i)]), kInk,
-                      TextAlign::Left});
+        const std::string name = TextOf(engine_, ControlsText::kActions[static_cast<size_t>(i)]);
+        list.AddText({l.actionLabels[static_cast<size_t>(i)], Fitted(name, kText * k * ts, l.actionRoom),
+                      name, kInk, TextAlign::Left});
         const bool waiting = awaiting_ == action;
         box(c, shade(c, waiting ? kAccent : kControl), 20);
         // Two keys at most fit the button; the rest are counted.
@@ -559,15 +629,12 @@ void SettingsScreen::AddControlsPage(DrawList& list, Vec2, const Layout& l) cons
                                {"more", std::to_string(std::count(keys.begin() + static_cast<long>(third),
                                                                   keys.end(), ','))}});
         }
-        list.AddText({l[c].center, 32 * k, waiting ? TextOf(engine_, ControlsText::kPressAKey) : keys,
-                      waiting ? kInk : kDim, TextAlign::Center});
+        inside(c, 32, waiting ? TextOf(engine_, ControlsText::kPressAKey) : keys, waiting ? kInk : kDim);
     }
     box(Control::ControlsDefaults, shade(Control::ControlsDefaults, kControl), 28);
-    list.AddText({l[Control::ControlsDefaults].center, 44 * k, TextOf(engine_, ControlsText::kDefaults), kInk,
-                  TextAlign::Center});
+    inside(Control::ControlsDefaults, 44, TextOf(engine_, ControlsText::kDefaults), kInk);
     box(Control::ControlsBack, shade(Control::ControlsBack, kAccent), 28);
-    list.AddText({l[Control::ControlsBack].center, 44 * k, TextOf(engine_, ControlsText::kBack), kInk,
-                  TextAlign::Center});
+    inside(Control::ControlsBack, 44, TextOf(engine_, ControlsText::kBack), kInk);
 }
 
 }  // namespace coil

@@ -32,6 +32,7 @@ struct SettingsValues {
     bool reducedMotion = false;
     // The settings file's "effects": 0 auto, 1 full, 2 low (QualityStep); no row on screen yet.
     EffectsMode effects = EffectsMode::Auto;
+    int textSize = 100;  // per cent of the UI's authored text: 100, 125 or 150
     bool operator==(const SettingsValues&) const = default;
 };
 
@@ -55,6 +56,9 @@ class SettingsScreen {
         VolumeBar,
         VolumeUp,
         ReducedMotion,
+        TextSize100,
+        TextSize125,
+        TextSize150,
         Done,
         Controls,  // opens the controls page
         // The controls page: one key button per action (GameControls::Action order), then its own two.
@@ -83,12 +87,14 @@ class SettingsScreen {
         Box panel;
         Vec2 title{0.0f};
         std::array<Box, static_cast<size_t>(Control::Count)> controls{};
-        // Left ends: left-handed, vibration, frame rate, reduced motion, volume.
-        std::array<Vec2, 5> labels{};
-        Vec2 volumeValue{0.0f};  // right end
-        Box volumeTrack;         // the drawn bar inside the VolumeBar control
+        // Left ends: left-handed, vibration, frame rate, reduced motion, text size, volume.
+        std::array<Vec2, 6> labels{};
+        std::array<float, 6> labelRoom{};  // the width each may take before its control
+        Vec2 volumeValue{0.0f};            // right end
+        Box volumeTrack;                   // the drawn bar inside the VolumeBar control
         // The controls page: each action's name, at its left end.
         std::array<Vec2, GameControls::kActionCount> actionLabels{};
+        float actionRoom = 0.0f;  // their width before the key buttons
         const Box& operator[](Control c) const { return controls[static_cast<size_t>(c)]; }
     };
 
@@ -109,6 +115,8 @@ class SettingsScreen {
     void SetEffects(EffectsMode mode);
     void SetVolume(int volume);
     void SetReducedMotion(bool on);
+    void SetTextSize(int percent);  // to the nearest step
+    float textScale() const;        // the text size as a factor
 
     // After every change, with all values: the host applies them (stick side, haptics, cap).
     std::function<void(const SettingsValues&)> onChanged;

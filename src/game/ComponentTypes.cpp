@@ -40,7 +40,11 @@
 #include "platform/ui/MirrorPlace.h"
 #include "platform/ui/Ring.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/TextFit.h"
+#include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
+#include "platform/ui/TextSizeRect.h"
+#include "platform/ui/TextStack.h"
 #include "platform/ui/Triangle.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/UiRect.h"
@@ -77,6 +81,10 @@ void RegisterComponentTypes(ComponentRegistry& r) {
     r.Register<TextBox>();
     r.Register<UiGroup>();
     r.Register<TextPlate>();
+    r.Register<TextGrow>();
+    r.Register<TextFit>();
+    r.Register<TextSizeRect>();
+    r.Register<TextStack>();
     r.Register<MirrorPlace>();
     // The game.
     r.Register<Grid>();

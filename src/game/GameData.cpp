@@ -47,6 +47,8 @@ const std::vector<std::pair<std::string, std::vector<std::string_view>>>& CodeTe
         {"SettingsVibration", {}},
         {"SettingsFrameRate", {}},
         {"SettingsReducedMotion", {}},
+        {"SettingsTextSize", {}},
+        {"SettingsTextSizeStep", {"percent"}},
         {"SettingsVolume", {}},
         {"SettingsFrameCap", {"fps"}},
         {"SettingsVolumeValue", {"volume"}},

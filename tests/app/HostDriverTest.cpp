@@ -4,10 +4,13 @@
 // and a playback can stand in for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/HostDriver.h"
 #include "app/Session.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
 #include "support/TempFolder.h"
 
 namespace coil {
@@ -94,6 +97,27 @@ TEST_F(HostDriverTest, InputReachesTheGameOncePerStep) {
     EXPECT_TRUE(seen[1].pointers.empty());
     EXPECT_EQ(seen[1].keyAxes, Vec2(1, 0));  // a held key stays held
     EXPECT_EQ(numbers, (std::vector<uint64_t>{0, 1}));
+}
+
+// The text size applies at once, under the open settings screen where no frame runs: the texts
+// grow, the UI's scale does not, and 100 % gives back the authored sizes.
+TEST_F(HostDriverTest, TheTextSizeAppliesAtOnceAndLeavesTheUiScale) {
+    std::vector<Label*> labels;
+    engine().FindObjectOfType<Canvas>(true)->gameObject()->GetComponentsInChildren(labels, true);
+    ASSERT_FALSE(labels.empty());
+    std::vector<float> authored;
+    for (const Label* l : labels) authored.push_back(l->fontSize);
+    const float scale = host.ui().scale;
+    host.settingsScreen().Open();
+    const long frames = Frames();
+    host.settingsScreen().SetTextSize(150);
+    EXPECT_EQ(Frames(), frames);
+    EXPECT_FLOAT_EQ(host.ui().scale, scale) << "only the texts grow";
+    float grown = 0.0f;  // the biggest growth of a text's own font: loose texts take it all
+    for (size_t i = 0; i < labels.size(); ++i) grown = std::max(grown, labels[i]->fontSize / authored[i]);
+    EXPECT_FLOAT_EQ(grown, 1.5f);
+    host.settingsScreen().SetTextSize(100);
+    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->fontSize, authored[i]) << i;
 }
 
 }  // namespace

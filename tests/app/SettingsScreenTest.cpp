@@ -92,11 +92,20 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
         {"volume bar, left end", C::VolumeBar, -0.05f, {d.leftHanded, d.haptics, d.frameCap, 0}},
         {"volume bar, a third", C::VolumeBar, 0.33f, {d.leftHanded, d.haptics, d.frameCap, 30}},
         {"reduced motion on", C::ReducedMotion, 0, {d.leftHanded, d.haptics, d.frameCap, d.volume, true}},
+        {"text at 150 %",
+         C::TextSize150,
+         0,
+         {d.leftHanded, d.haptics, d.frameCap, d.volume, false, d.effects, 150}},
+        {"text at 125 %",
+         C::TextSize125,
+         0,
+         {d.leftHanded, d.haptics, d.frameCap, d.volume, false, d.effects, 125}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(File());
         if (c.control == C::FrameCap60) WriteBytes(File(), R"({"version": 1, "values": {"frameCap": 30}})");
+        if (c.control == C::TextSize125) WriteBytes(File(), R"({"version": 1, "values": {"textSize": 150}})");
         Screen().Open();
         applied.clear();
         volumes.clear();
@@ -109,6 +118,7 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
 
         EXPECT_EQ(screen->values(), c.expected);
         EXPECT_EQ(engine.reducedMotion, c.expected.reducedMotion) << "applied at once";
+        EXPECT_EQ(engine.textScale, static_cast<float>(c.expected.textSize) / 100.0f) << "applied at once";
         EXPECT_EQ(Reread(), c.expected) << "saved at once, in the entries a fresh start reads";
         ASSERT_EQ(applied.size(), 1u);
         EXPECT_EQ(applied[0], c.expected);
@@ -159,15 +169,17 @@ TEST_F(SettingsScreenTest, VolumeStepsStopAtTheEndsAndDraggingTheBarFollowsTheFi
 
 TEST_F(SettingsScreenTest, ValuesTheGameDoesNotKnowAreNamedOnceAndTheFileIsLeftAsItIs) {
     const std::string text =
-        R"({"version": 1, "values": {"leftHanded": 3, "haptics": 0, "frameCap": 45, "volume": 150, "effects": 7}})";
+        R"({"version": 1, "values": {"leftHanded": 3, "haptics": 0, "frameCap": 45, "volume": 150, "effects": 7,
+            "textSize": 140}})";
     WriteBytes(File(), text);
     Screen();
     EXPECT_EQ(screen->values(), (SettingsValues{false, false, 60, 80}));
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], R"(settings: "leftHanded" is 3, expected 0 or 1; using 0)");
     EXPECT_EQ(lines[1], R"(settings: "frameCap" is 45, expected 30 or 60; using 60)");
     EXPECT_EQ(lines[2], R"(settings: "volume" is 150, expected 0 to 100; using 80)");
     EXPECT_EQ(lines[3], R"(settings: "effects" is 7, expected 0 or 1 or 2; using 0)");
+    EXPECT_EQ(lines[4], R"(settings: "textSize" is 140, expected 100 or 125 or 150; using 100)");
     EXPECT_EQ(ReadBytes(File()), text);
 }
 
@@ -344,7 +356,7 @@ TEST_F(SettingsScreenTest, TheLayoutFitsEachScreenWithControlsAPhoneCanHit) {
             std::vector<SettingsScreen::Box> boxes;
             for (size_t i = 0; i < l.controls.size(); ++i)
                 if (static_cast<C>(i) != C::Gear && l.controls[i].size.x > 0) boxes.push_back(l.controls[i]);
-            EXPECT_EQ(boxes.size(), controlsPage ? 9u : 10u);
+            EXPECT_EQ(boxes.size(), controlsPage ? 9u : 13u);
             for (size_t i = 0; i < boxes.size(); ++i) {
                 EXPECT_TRUE(inside(l.panel, boxes[i])) << i;
                 EXPECT_GE(std::min(boxes[i].size.x, boxes[i].size.y) * c.css, 48.0f) << i;

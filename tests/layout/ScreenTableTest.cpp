@@ -1,6 +1,7 @@
-// The real game data laid out on a table of phone pages and desktop windows: in every state a
-// player meets, everything drawn lies inside the safe area, no two widgets shown together
-// overlap, every text is above its floor and every touch target at least 48x48 CSS px.
+// The real game data laid out on a table of phone pages and desktop windows, at each of the
+// player's text sizes: in every state a player meets, everything drawn lies inside the safe area,
+// no two widgets shown together overlap, every text is above its floor (raised with the text
+// size) and every touch target at least 48x48 CSS px.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PauseControl.h"
 #include "platform/ui/PointerRouter.h"
+#include "platform/ui/TextBox.h"
+#include "platform/ui/TextGrow.h"
 #include "platform/ui/TextPlate.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
@@ -104,7 +107,8 @@ const FontAtlas& Font() {
 // One game on one screen, laid out the way the window and the page lay it out.
 class ScreenRun {
   public:
-    ScreenRun(const Screen& s, bool tutorialDone, const std::filesystem::path& dir, bool leftHanded = false)
+    ScreenRun(const Screen& s, bool tutorialDone, const std::filesystem::path& dir, float textScale,
+              bool leftHanded = false)
         : screen_(s) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -115,11 +119,14 @@ class ScreenRun {
         if (tutorialDone) session_->settings().SetInt("tutorialCompleted", 1);
         Engine& e = engine();
         canvas_ = e.FindObjectOfType<Canvas>(true);
+        e.textScale = textScale;
+        canvas_->ScaleTexts(textScale);
         ScreenMetrics m;
         m.pixels = glm::round(s.css * s.ratio);
         m.pixelsPerCss = s.ratio;
         m.safeCss = s.insets;
-        const UiFloors floors = s.phonePage ? UiFloors::PhonePage() : UiFloors::DesktopWindow();
+        UiFloors floors = s.phonePage ? UiFloors::PhonePage() : UiFloors::DesktopWindow();
+        floors.text *= textScale;
         textFloor_ = floors.text;
         ui_ = UiLayout::Compute(m, NeedsOf(*canvas_, pause_.buttonSize), floors);
         router_ = std::make_unique<PointerRouter>(e);
@@ -157,7 +164,7 @@ class ScreenRun {
         std::vector<Label*> labels;
         canvas_->gameObject()->GetComponentsInChildren(labels, true);
         for (const Label* l : labels) {
-            const float css = l->fontSize * ui_.cssPerUi;
+            const float css = l->fontSize * TextGrow::Of(*l->gameObject()) * ui_.cssPerUi;
             if (l->fontSize > 0 && css < textFloor_ - 1e-3f)
                 out.push_back(where + PathOf(*l->gameObject()) + " text is " + std::to_string(css) +
                               " CSS px");
@@ -210,9 +217,15 @@ class ScreenRun {
                 b.Add(Box::Around(r->center(), r->scaledSize()));
             if (const Label* l = g.GetComponent<Label>(); l != nullptr && l->displayColor().a > 0.0f) {
                 const std::string text = l->plainText();
-                if (!text.empty()) {
-                    const float size = l->fontSize * std::fabs(g.transform().lossyScale().y);
-                    const Vec3 p = g.transform().position();
+                const float size = l->fontSize * std::fabs(g.transform().lossyScale().y);
+                const Vec3 p = g.transform().position();
+                if (const TextBox* box = g.GetComponent<TextBox>(); box != nullptr && !text.empty()) {
+                    // Wrapped and kept on screen as the renderer draws it.
+                    const TextBox::Block block = box->Lay(*l, {p.x, p.y}, size, screen);
+                    Vec2 extent = block.size;
+                    if (const TextPlate* plate = g.GetComponent<TextPlate>()) extent += 2.0f * plate->padding;
+                    b.Add(Box::Around(block.center, extent));
+                } else if (!text.empty()) {
                     const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
                     Vec2 extent(Font().MeasureWidth(text) * size, size * lines);
                     if (const TextPlate* plate = g.GetComponent<TextPlate>()) extent += 2.0f * plate->padding;
@@ -330,7 +343,10 @@ std::string Join(const std::vector<std::string>& lines) {
     return all;
 }
 
-TEST(ScreenTableTest, EveryScreenFitsEverySize) {
+class ScreenTableTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScreenTableTest, EveryScreenFitsEverySize) {
+    const float textScale = static_cast<float>(GetParam()) / 100.0f;
     std::vector<std::string> problems;
     auto add = [&problems](std::vector<std::string> more) {
         problems.insert(problems.end(), more.begin(), more.end());
@@ -338,7 +354,7 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(s.name);
         {
-            ScreenRun run(s, true, TempDir("played"));
+            ScreenRun run(s, true, TempDir("played"), textScale);
             run.Run(0.2f);
             add(run.Check("start screen"));
             // Whatever the canvas keeps hidden for later (end screen, tutorial stages, other
@@ -373,7 +389,7 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
         }
         float arrowFromBoard = 0.0f;
         {
-            ScreenRun run(s, false, TempDir("fresh"));
+            ScreenRun run(s, false, TempDir("fresh"), textScale);
             run.Run(0.2f);
             add(run.Check("tutorial, first stage"));
             // The leaderboard stage comes after the rivals' one, which needs a bot in view:
@@ -388,7 +404,7 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
         }
         // Left-handed: the corner controls change sides, and everything still fits.
         for (const bool tutorialDone : {true, false}) {
-            ScreenRun run(s, tutorialDone, TempDir("left"), true);
+            ScreenRun run(s, tutorialDone, TempDir("left"), textScale, true);
             run.Run(0.2f);
             const std::string hand = tutorialDone ? "left-handed, " : "left-handed tutorial, ";
             const GameObject* board = FindIn(run.engine(), "LeaderBoardPanel");
@@ -415,6 +431,43 @@ TEST(ScreenTableTest, EveryScreenFitsEverySize) {
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << Join(problems);
 }
+
+// Back from the biggest text, every element stands and every text reads as it did: the setting
+// changes at once, in the middle of a game, and must leave nothing behind.
+TEST(ScreenTableTest, BackTo100PercentEverythingIsAsAuthored) {
+    ScreenRun run(kScreens[1], true, TempDir("back"), 1.0f);
+    run.Run(0.2f);
+    // One line per element: its place, its scale if it grows with the text, and its text's size.
+    auto snapshot = [&] {
+        std::vector<std::string> out;
+        std::vector<const Transform*> stack{run.canvas().transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            std::ostringstream line;
+            const Vec3 p = t->localPosition(), k = t->localScale();
+            line << PathOf(*t->gameObject()) << " at " << p.x << ", " << p.y;
+            // The text size scales only what grows with it; other scales pulse on their own.
+            if (t->gameObject()->GetComponent<TextGrow>() != nullptr)
+                line << " scaled " << k.x << ", " << k.y;
+            if (const Label* l = t->gameObject()->GetComponent<Label>()) line << " text " << l->fontSize;
+            out.push_back(line.str());
+            for (const Transform* ch : t->children()) stack.push_back(ch);
+        }
+        return out;
+    };
+    const std::vector<std::string> before = snapshot();
+    for (const float scale : {1.5f, 1.25f, 1.0f}) {
+        run.engine().textScale = scale;
+        run.Run(0.1f);
+    }
+    const std::vector<std::string> after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
+}
+
+// The text sizes the settings screen offers, in per cent.
+INSTANTIATE_TEST_SUITE_P(TextSizes, ScreenTableTest, ::testing::Values(100, 125, 150));
 
 }  // namespace
 }  // namespace coil

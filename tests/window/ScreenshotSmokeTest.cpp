@@ -186,14 +186,14 @@ TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame)
     const Picture p = Shoot("settings.png", "--after 0.5 --seed 2 --open-settings");
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
-    // One column at 720 x 1280: title, then rows about 147 pixels apart from y 259, Done at 1149
+    // One column at 720 x 1280: title, then rows about 130 pixels apart from y 238, Done at 1158
     // on the right of its row (Controls is on the left).
     const int title = p.Count(230, 92, 490, 152, NearWhite);
-    const int leftHanded = p.Count(480, 219, 670, 299, Accent);
-    const int vibration = p.Count(480, 365, 670, 445, Accent);
-    const int cap30 = p.Count(385, 497, 520, 607, Accent), cap60 = p.Count(535, 497, 670, 607, Accent);
-    const int value = p.Count(590, 825, 670, 865, NearWhite);
-    const int done = p.Count(360, 1097, 680, 1200, Accent);
+    const int leftHanded = p.Count(465, 200, 630, 275, Accent);
+    const int vibration = p.Count(465, 330, 630, 405, Accent);
+    const int cap30 = p.Count(382, 450, 503, 546, Accent), cap60 = p.Count(514, 450, 636, 546, Accent);
+    const int value = p.Count(575, 870, 640, 910, NearWhite);
+    const int done = p.Count(376, 1108, 638, 1209, Accent);
     const int outside = p.Count(0, 0, p.width, 30, Accent) + p.Count(0, 1250, p.width, p.height, Accent);
     std::printf("title %d, left-handed %d, vibration %d, 30 %d, 60 %d, value %d, done %d, outside %d\n",
                 title, leftHanded, vibration, cap30, cap60, value, done, outside);
@@ -203,7 +203,7 @@ TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame)
     EXPECT_GE(cap30, 8000) << "30 is the chosen cap";
     EXPECT_LT(cap60, 200);
     EXPECT_GE(value, 200) << "the volume's figure";
-    EXPECT_GE(done, 25000) << "the Done button";
+    EXPECT_GE(done, 21000) << "the Done button";
     EXPECT_LT(outside, 50) << "the game around the panel is dimmed";
 }
 

@@ -117,6 +117,7 @@ class Engine {
     ScreenInsets safeInsets;                      // in the same pixels; UI stays inside them
     bool mirrorUi = false;                        // UI laid out mirrored left to right (left-handed)
     bool reducedMotion = false;                   // no shake or flicker, the camera eased slower
+    float textScale = 1.0f;                       // UI text over its authored size (1, 1.25, 1.5)
     std::function<void(const std::string&)> log;  // one line per call
     void Log(const std::string& line) const;
 

@@ -1,11 +1,18 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LandscapeRect.h"
 #include "platform/ui/MirrorPlace.h"
+#include "platform/ui/TextFit.h"
+#include "platform/ui/TextGrow.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextSizeRect.h"
+#include "platform/ui/TextStack.h"
 #include "platform/ui/UiRect.h"
 
 namespace coil {
@@ -20,6 +27,74 @@ void Canvas::Start() {
 
 void Canvas::Update() {
     Layout(engine().screenSize, engine().safeInsets, engine().mirrorUi);
+}
+
+void Canvas::LateUpdate() {
+    ScaleTexts(engine().textScale);
+}
+
+void Canvas::ScaleTexts(float scale) {
+    // At the authored size nothing was ever scaled: nothing to walk.
+    if (scale == 1.0f && textScale_ == 1.0f) return;
+    textScale_ = scale;
+    grows_.clear();
+    gameObject()->GetComponentsInChildren(grows_, true);
+    for (TextGrow* g : grows_) {
+        const UiRect* r = g->gameObject()->GetComponent<UiRect>();
+        const Vec3 at = g->transform()->position();
+        Vec2 growth(1.0f);
+        for (int i = 0; i < 2; ++i) {
+            float most = 1.0f + (scale - 1.0f) * std::clamp(g->axes[i], 0.0f, 1.0f);
+            if (g->fit[i] > 0.0f) {
+                // Each side of the fit box only as far as the safe area's edge on that side.
+                const float up = g->fitCenter[i] + g->fit[i] * 0.5f,
+                            down = g->fit[i] * 0.5f - g->fitCenter[i];
+                if (up > 0.0f) most = std::min(most, (safeMin_[i] + safeSize_[i] - at[i]) / up);
+                if (down > 0.0f) most = std::min(most, (at[i] - safeMin_[i]) / down);
+            } else if (r != nullptr && r->size[i] > 0.0f) {
+                most = std::min(most, safeSize_[i] / r->size[i]);
+            }
+            growth[i] = std::max(1.0f, most);
+        }
+        g->Grow(growth, g->transform()->parent() != transform());
+    }
+    labels_.clear();
+    gameObject()->GetComponentsInChildren(labels_, true);
+    // A label in an element that grows is drawn taller with it; its font makes up the rest.
+    for (Label* l : labels_) {
+        float k = scale / TextGrow::Of(*l->gameObject());
+        if (k > 1.0f && l->gameObject()->GetComponent<TextFit>() != nullptr) k = Fitted(*l, k);
+        l->ScaleText(k);
+        GrowFromEdge(*l, k);
+    }
+    stacks_.clear();
+    gameObject()->GetComponentsInChildren(stacks_, true);
+    for (TextStack* s : stacks_) s->Arrange(scale);
+}
+
+float Canvas::Fitted(const Label& l, float k) {
+    const UiRect* r = l.gameObject()->GetComponent<UiRect>();
+    if (r == nullptr) return k;
+    // Both in pixels on screen: the text at `k` against the rect's width.
+    const Vec3 lossy = glm::abs(l.transform()->lossyScale());
+    const float width = TextMetrics::Default().Width(l.plainText(), l.baseSize() * k * lossy.y);
+    const float room = r->size.x * lossy.x;
+    return width > room && width > 0.0f ? std::max(1.0f, k * room / width) : k;
+}
+
+void Canvas::GrowFromEdge(Label& l, float k) const {
+    const UiRect* r = l.gameObject()->GetComponent<UiRect>();
+    Transform* t = l.transform();
+    if (r == nullptr || r->anchor.y == 0.5f || t->parent() == transform()) return;
+    if (!l.authoredPlace) {
+        if (k == 1.0f) return;
+        l.authoredPlace = Vec2(t->localPosition());
+    }
+    const std::string text = l.plainText();
+    const float lines = 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+    Vec3 p = t->localPosition();
+    p.y = l.authoredPlace->y + (r->anchor.y - 0.5f) * l.baseSize() * lines * (1.0f - k);
+    if (p != t->localPosition()) t->SetLocalPosition(p);
 }
 
 Vec2 Canvas::landscapeResolution() const {
@@ -63,7 +138,8 @@ void Canvas::Record() {
         if (known) continue;
         const UiRect* rect = ch->gameObject()->GetComponent<UiRect>();
         placed_.push_back({ch, ch->localPosition(), rect != nullptr ? rect->anchor : Vec2(0.5f),
-                           ch->gameObject()->GetComponent<LandscapeRect>()});
+                           ch->gameObject()->GetComponent<LandscapeRect>(),
+                           ch->gameObject()->GetComponent<TextSizeRect>()});
     }
     nested_.clear();
     // Elements placed before keep what they know of their unmirrored place.
@@ -114,11 +190,26 @@ void Canvas::Layout(Vec2 screenSize, const ScreenInsets& safe, bool mirrored) {
         if (t == nullptr) continue;
         LandscapeRect* l = p.landscape.get();
         Vec3 want = Vec3(Place(Vec2(p.authored), p.anchor, screenSize, safe), p.authored.z);
+        Vec2 anchor = p.anchor;
+        if (const TextSizeRect* big = p.bigText.get();
+            big != nullptr && textScale_ >= big->from && !landscape_) {
+            want = Vec3(Place(big->position, big->anchor, screenSize, safe), p.authored.z);
+            anchor = big->anchor;
+        }
         if (l != nullptr) {
             l->Turn(landscape_, false);
-            if (landscape_)
+            if (landscape_) {
                 want = Vec3(safeMin_ + l->position + l->anchor * (safeSize_ - sideways), p.authored.z);
+                anchor = l->anchor;
+            }
         }
+        // Grown with the text, it keeps its anchored edge where it was; a layer over the whole
+        // screen grows about its middle.
+        if (const TextGrow* g = t->gameObject()->GetComponent<TextGrow>(); g != nullptr)
+            if (const UiRect* r = t->gameObject()->GetComponent<UiRect>(); r != nullptr)
+                for (int i = 0; i < 2; ++i)
+                    if (r->size[i] < safeSize_[i] && g->grown()[i] != 1.0f)
+                        want[i] += (anchor[i] - 0.5f) * r->size[i] * (1.0f - g->grown()[i]);
         if (mirrored) want.x = 2.0f * safeMin_.x + safeSize_.x - want.x;
         if (t->localPosition() != want) t->SetLocalPosition(want);
     }

@@ -10,7 +10,11 @@
 
 namespace coil {
 
+class Label;
 class LandscapeRect;
+class TextGrow;
+class TextSizeRect;
+class TextStack;
 
 class Canvas : public ComponentT<Canvas> {
   public:
@@ -24,7 +28,12 @@ class Canvas : public ComponentT<Canvas> {
 
     void Fields(FieldVisitor& v) override { v.Field("referenceResolution", referenceResolution); }
     void Start() override;
-    void Update() override;  // lays the UI out for the engine's screen size, safe area and mirroring
+    void Update() override;      // lays the UI out for the engine's screen size, safe area and mirroring
+    void LateUpdate() override;  // the engine's text size on labels made this frame
+    // Every label below at its authored size times `scale` (the engine's textScale); only the
+    // text grows: what fits a label to its text (plates, text boxes) follows it.
+    void ScaleTexts(float scale);
+    float textScale() const { return textScale_; }
     // Places the UI for a screen now (the first frame, and tests). Mirrored, every direct child
     // takes the place across the safe area's middle, anchor and all, and nested elements whose
     // MirrorPlace asks for it take the other side of their parent; the rest keep their order.
@@ -53,8 +62,11 @@ class Canvas : public ComponentT<Canvas> {
         Vec3 authored;
         Vec2 anchor;
         Ref<LandscapeRect> landscape;
+        Ref<TextSizeRect> bigText;
     };
     void Record();
+    void GrowFromEdge(Label& l, float k) const;
+    static float Fitted(const Label& l, float k);
 
     std::vector<Placed> placed_;
     std::vector<Ref<LandscapeRect>> nested_;  // below the direct children
@@ -66,6 +78,10 @@ class Canvas : public ComponentT<Canvas> {
     };
     std::vector<Mirrored> mirroredNested_;
     bool mirrored_ = false;
+    float textScale_ = 1.0f;
+    std::vector<Label*> labels_;  // kept to spare a vector a frame
+    std::vector<TextGrow*> grows_;
+    std::vector<TextStack*> stacks_;
     bool recorded_ = false;
     bool landscape_ = false;
     Vec2 safeMin_{0, 0};

@@ -32,6 +32,12 @@ bool Label::isWorld() const {
     return Canvas::Of(*gameObject()) == nullptr;
 }
 
+void Label::ScaleText(float scale) {
+    if (authoredSize == 0.0f && scale == 1.0f) return;
+    if (authoredSize == 0.0f) authoredSize = fontSize;
+    fontSize = authoredSize * scale;
+}
+
 std::optional<Color> Label::ParseColor(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);

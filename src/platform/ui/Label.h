@@ -20,6 +20,10 @@ class Label : public ComponentT<Label> {
     // Not drawn, whatever it holds; set by the game at run time, never by the data.
     bool hidden = false;
     float fade = 1.0f;  // set by display code over the colour's own alpha; not saved
+    // Under a canvas, fontSize is this times the player's text size; 0 until first scaled.
+    float authoredSize = 0.0f;
+    // Its local position before its text grew from an edge (Canvas::ScaleTexts); none until then.
+    std::optional<Vec2> authoredPlace;
 
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);
@@ -31,6 +35,10 @@ class Label : public ComponentT<Label> {
     void SetColor(const Color& c) { color = c; }
 
     bool isWorld() const;
+    // The size the data gives, before the player's text size.
+    float baseSize() const { return authoredSize > 0.0f ? authoredSize : fontSize; }
+    // Sets fontSize to the authored size times `scale`; at 1 an unscaled label is left as it is.
+    void ScaleText(float scale);
 
     // Markup tags (<b>, <i>, <u>, <s>, <color=..>, <size=..>, <alpha=..>, <mark=..>, <sub>, <sup>)
     // removed; anything else in angle brackets is kept as typed.

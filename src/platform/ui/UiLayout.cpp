@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -77,9 +78,13 @@ UiNeeds NeedsOf(const Canvas& canvas, float extraTarget) {
 
     std::vector<Label*> labels;
     root.GetComponentsInChildren(labels, true);
-    for (const Label* l : labels)
-        if (Usable(l->fontSize) && (needs.smallestText == 0.0f || l->fontSize < needs.smallestText))
-            needs.smallestText = l->fontSize;
+    // At the engine's text size, whether or not the labels have taken it yet.
+    const float textScale = Usable(canvas.engine().textScale) ? canvas.engine().textScale : 1.0f;
+    for (const Label* l : labels) {
+        const float size = l->baseSize() * textScale;
+        if (Usable(size) && (needs.smallestText == 0.0f || size < needs.smallestText))
+            needs.smallestText = size;
+    }
 
     std::vector<Button*> buttons;
     root.GetComponentsInChildren(buttons, true);

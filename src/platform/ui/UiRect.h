@@ -9,8 +9,10 @@ class UiRect : public ComponentT<UiRect> {
   public:
     static constexpr const char* kTypeName = "UiRect";
 
-    Vec2 size{100, 100};      // pixels, before the transform's scale
-    Vec2 anchor{0.5f, 0.5f};  // direct children of a Canvas keep their offset to this screen point (0..1)
+    Vec2 size{100, 100};  // pixels, before the transform's scale
+    // Direct children of a Canvas keep their offset to this screen point (0..1); a nested label's
+    // text grows with the text size from this edge of itself (0.5: about its middle).
+    Vec2 anchor{0.5f, 0.5f};
 
     void Fields(FieldVisitor& v) override {
         v.Field("size", size);
