@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <glm/gtc/matrix_access.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl/FontData.h"
 #include "platform/gl/Shaders.h"
+#include "platform/render/ViewFrustum.h"
 
 namespace coil {
 
@@ -105,15 +104,6 @@ glm::quat SafeRotation(const glm::quat& q) {
     const float length2 = glm::dot(q, q);
     if (!(length2 > 1e-12f)) return glm::quat(1, 0, 0, 0);
     return q * (1.0f / std::sqrt(length2));
-}
-
-// Left-handed world (z forward) to GL's right-handed view space (looking down -z).
-glm::mat4 ViewMatrix(const CameraView& camera) {
-    const glm::mat3 rotation = glm::mat3_cast(SafeRotation(camera.rotation));
-    const glm::mat3 toCamera = glm::transpose(rotation);
-    glm::mat4 view(toCamera);
-    view[3] = glm::vec4(-(toCamera * camera.position), 1.0f);
-    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * view;
 }
 
 void AttribFloat(GLuint index, int components, GLsizei stride, size_t offset) {
@@ -384,20 +374,10 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
 
     viewportSize_ = {pixelWidth, pixelHeight};
     viewMatrix_ = ViewMatrix(list.camera);
-    const float aspect = static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight);
-    const float nearPlane = std::max(list.camera.nearPlane, 1e-4f);
-    const float farPlane = std::max(list.camera.farPlane, nearPlane * 2.0f);
-    projMatrix_ = glm::perspective(glm::radians(std::clamp(list.camera.verticalFovDegrees, 1.0f, 179.0f)),
-                                   aspect, nearPlane, farPlane);
+    projMatrix_ =
+        ProjectionMatrix(list.camera, static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight));
     eye_ = list.camera.position;
-    // Frustum planes in world space, normalised so a sphere test is one dot product per plane.
-    const glm::mat4 clip = projMatrix_ * viewMatrix_;
-    const glm::vec4 rows[4] = {glm::row(clip, 0), glm::row(clip, 1), glm::row(clip, 2), glm::row(clip, 3)};
-    for (int i = 0; i < 3; ++i) {
-        frustum_[i * 2] = rows[3] + rows[i];
-        frustum_[i * 2 + 1] = rows[3] - rows[i];
-    }
-    for (glm::vec4& plane : frustum_) plane /= glm::length(glm::vec3(plane));
+    frustum_ = ViewFrustum::Of(projMatrix_ * viewMatrix_);
 
     DrawBoxes(list);
     DrawSpheres(list.glows, true);
@@ -425,9 +405,7 @@ void GlRenderer::SetRayUniform(int location) const {
 }
 
 bool GlRenderer::Visible(glm::vec3 center, float radius) const {
-    for (const glm::vec4& plane : frustum_)
-        if (glm::dot(glm::vec3(plane), center) + plane.w < -radius) return false;
-    return true;
+    return frustum_.Sees(center, radius);
 }
 
 // Boxes go out as their camera-facing faces only, already in world space: on software GL the
