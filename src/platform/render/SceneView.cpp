@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -359,21 +360,23 @@ void BuildDrawList(Engine& engine, DrawList& out, float alpha, float viewAspect)
 
 void HideWorldTextsUnderUi(DrawList& list, Vec2 screen, size_t firstUi) {
     if (list.worldTexts.empty()) return;
-    std::vector<const UiRectItem*> covers;
-    for (size_t i = firstUi; i < list.ui.size(); ++i) {
-        const UiRectItem& r = list.ui[i].rect;
-        if (!list.ui[i].isText && r.color.a >= kWorldTextCover && !r.circle && !r.triangle &&
-            r.ring <= 0.0f && r.fillAmount > 0.0f)
-            covers.push_back(&r);
-    }
-    if (covers.empty()) return;
+    // Looked through in place, twice a frame: a list of the panels would be allocated each time.
+    const auto covers = [](const DrawList::UiItem& item) {
+        const UiRectItem& r = item.rect;
+        return !item.isText && r.color.a >= kWorldTextCover && !r.circle && !r.triangle && r.ring <= 0.0f &&
+               r.fillAmount > 0.0f;
+    };
+    const auto begin = list.ui.begin() + static_cast<std::ptrdiff_t>(std::min(firstUi, list.ui.size()));
+    if (std::none_of(begin, list.ui.end(), covers)) return;
     std::erase_if(list.worldTexts, [&](const WorldTextItem& item) {
         Vec2 lo, hi;
         if (!ScreenCorners(list.camera, screen, item, lo, hi)) return false;
-        return std::any_of(covers.begin(), covers.end(), [&](const UiRectItem* r) {
-            const Vec2 half = glm::abs(r->size) * 0.5f;
-            return lo.x < r->position.x + half.x && hi.x > r->position.x - half.x &&
-                   lo.y < r->position.y + half.y && hi.y > r->position.y - half.y;
+        return std::any_of(begin, list.ui.end(), [&](const DrawList::UiItem& cover) {
+            if (!covers(cover)) return false;
+            const UiRectItem& r = cover.rect;
+            const Vec2 half = glm::abs(r.size) * 0.5f;
+            return lo.x < r.position.x + half.x && hi.x > r.position.x - half.x &&
+                   lo.y < r.position.y + half.y && hi.y > r.position.y - half.y;
         });
     });
 }
