@@ -238,6 +238,7 @@ void GlRenderer::Release() {
 
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
+    for (auto& table : layouts_) table.clear();  // laid out on the atlas about to be loaded
     if (!LoadFont(error)) return false;
     if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
@@ -500,14 +501,13 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     std::vector<TextVertex>& vertices = g.textVertices;
     vertices.clear();
     for (const WorldTextItem& item : list.worldTexts) {
-        glyphScratch_.clear();
-        font_.Layout(item.text, TextAlign::Center, glyphScratch_);
+        const std::vector<GlyphQuad>& glyphs = LaidOut(item.text, TextAlign::Center);
         const glm::quat rotation = SafeRotation(item.rotation);
         const glm::vec3 xAxis = rotation * glm::vec3(item.height, 0, 0);
         const glm::vec3 yAxis = rotation * glm::vec3(0, item.height, 0);
         uint8_t color[4];
         PackColor(item.color, color);
-        for (const GlyphQuad& q : glyphScratch_) {
+        for (const GlyphQuad& q : glyphs) {
             const glm::vec3 corners[4] = {
                 item.position + xAxis * q.x0 + yAxis * q.y0, item.position + xAxis * q.x1 + yAxis * q.y0,
                 item.position + xAxis * q.x0 + yAxis * q.y1, item.position + xAxis * q.x1 + yAxis * q.y1};
@@ -535,6 +535,16 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     ++stats_.drawCalls;
 }
 
+const std::vector<GlyphQuad>& GlRenderer::LaidOut(const std::string& text, TextAlign align) {
+    constexpr size_t kMaxLayouts = 512;
+    auto& table = layouts_[std::min<size_t>(static_cast<size_t>(align), 2)];
+    if (const auto it = table.find(text); it != table.end()) return it->second;
+    if (table.size() >= kMaxLayouts) table.clear();
+    std::vector<GlyphQuad>& quads = table[text];
+    font_.Layout(text, align, quads);
+    return quads;
+}
+
 void GlRenderer::BuildUiVertices(const DrawList& list) {
     std::vector<UiVertex>& vertices = gpu_->uiVerticesCpu;
     vertices.clear();
@@ -548,7 +558,7 @@ void GlRenderer::BuildUiVertices(const DrawList& list) {
             if (pixelGlyphs) {
                 pixelFont_.Layout(text.text, text.align, text.position, text.pixelHeight, glyphScratch_);
             } else {
-                font_.Layout(text.text, text.align, glyphScratch_);
+                glyphScratch_ = LaidOut(text.text, text.align);
                 const float s = text.pixelHeight;
                 for (GlyphQuad& q : glyphScratch_) {
                     q.x0 = text.position.x + q.x0 * s;

@@ -4,6 +4,7 @@
 // and the whole UI (rects and text interleaved in list order) from one glyph atlas.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gl/FontAtlas.h"
@@ -60,6 +61,8 @@ class GlRenderer final : public IRenderer {
     void UploadPixelGlyphs();
     void SetLightUniforms(int lightLocation, int upLocation) const;
     void SetRayUniform(int location) const;
+    // The atlas's layout of `text`, kept from earlier frames: names and scores change seldom.
+    const std::vector<GlyphQuad>& LaidOut(const std::string& text, TextAlign align);
     bool Visible(glm::vec3 center, float radius) const;
 
     std::unique_ptr<Gpu> gpu_;
@@ -74,6 +77,9 @@ class GlRenderer final : public IRenderer {
     glm::vec3 eye_{0, 0, 0};
     ViewFrustum frustum_;
     std::vector<GlyphQuad> glyphScratch_;
+    // One table per alignment, each emptied when it grows past a bound (a counting score
+    // adds a text a step).
+    std::unordered_map<std::string, std::vector<GlyphQuad>> layouts_[3];
 };
 
 }  // namespace coil
