@@ -19,7 +19,8 @@ namespace coil {
 
 namespace {
 
-struct SphereVertex {
+// One per sphere: the four corners of its quad come from gl_VertexID.
+struct SphereInstance {
     glm::vec4 centerRadius;
     uint8_t color[4];
 };
@@ -146,7 +147,7 @@ struct GlRenderer::Gpu {
         GLint viewport, atlas, pixels;
     } ui{};
 
-    std::vector<SphereVertex> sphereVerticesCpu;
+    std::vector<SphereInstance> sphereInstances;
     std::vector<BoxVertex> boxVerticesCpu;
     std::vector<TextVertex> textVertices;
     std::vector<UiVertex> uiVerticesCpu;
@@ -289,8 +290,10 @@ bool GlRenderer::Init(bool gles, std::string& error) {
 
     glBindVertexArray(g.sphereVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.sphereVertices);
-    AttribFloat(0, 4, sizeof(SphereVertex), offsetof(SphereVertex, centerRadius));
-    AttribColor(1, sizeof(SphereVertex), offsetof(SphereVertex, color));
+    AttribFloat(0, 4, sizeof(SphereInstance), offsetof(SphereInstance, centerRadius));
+    AttribColor(1, sizeof(SphereInstance), offsetof(SphereInstance, color));
+    glVertexAttribDivisor(0, 1);
+    glVertexAttribDivisor(1, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
 
     glBindVertexArray(g.boxVao);
@@ -456,21 +459,20 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
     ++stats_.drawCalls;
 }
 
-// One quad of four vertices per sphere in a single indexed draw. Instancing a four-vertex quad
-// measured about 2.5x slower on Mesa's software rasteriser, and tiny instances waste GPUs too.
+// Every sphere of a pass in one instanced draw of the first quad's six indices: the CPU writes
+// one instance per sphere, not four vertices, and the triangles are the ones four vertices made.
 // Glows go first and leave the depth buffer alone, so every part drawn after covers them.
 void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) {
     if (spheres.empty()) return;
     Gpu& g = *gpu_;
-    std::vector<SphereVertex>& vertices = g.sphereVerticesCpu;
-    vertices.resize(spheres.size() * 4);
+    std::vector<SphereInstance>& instances = g.sphereInstances;
+    instances.resize(spheres.size());
     size_t count = 0;
     for (const SphereItem& sphere : spheres) {
         if (!Visible(sphere.center, sphere.radius)) continue;
-        SphereVertex v{glm::vec4(sphere.center, sphere.radius), {}};
-        PackColor(sphere.color, v.color);
-        for (int corner = 0; corner < 4; ++corner) vertices[count * 4 + static_cast<size_t>(corner)] = v;
-        ++count;
+        SphereInstance& in = instances[count++];
+        in.centerRadius = glm::vec4(sphere.center, sphere.radius);
+        PackColor(sphere.color, in.color);
     }
     stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
@@ -483,12 +485,11 @@ void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) 
     SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
     SetRayUniform(g.sphere.pixelToRay);
     glBindVertexArray(g.sphereVao);
-    g.EnsureQuadIndices(count);
-    Upload(GL_ARRAY_BUFFER, g.sphereVertices, vertices.data(), count * 4 * sizeof(SphereVertex));
+    Upload(GL_ARRAY_BUFFER, g.sphereVertices, instances.data(), count * sizeof(SphereInstance));
     const bool coverage = g.multisampled && !glow;
     if (coverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (glow) glDepthMask(GL_FALSE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+    glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     if (glow) glDepthMask(GL_TRUE);
     if (coverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (!glow) stats_.spheres = static_cast<int>(count);
