@@ -2,6 +2,8 @@
 // a 390 x 844 portrait phone, the player started and five seconds played: the walk over the
 // scene and what it puts in the list, without a window or GL. Interpolated half way between
 // steps, as play draws. Counters: what the list holds (after culling to the camera's view).
+// Beside it, one search of the whole scene for a component no object has (the end screen's,
+// in play), which a host that asks every frame pays on top of the list.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "flow/TapStart.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
+#include "hud/DeathScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
 #include "platform/render/DrawList.h"
@@ -84,6 +87,12 @@ void BM_BuildDrawList(benchmark::State& state) {
     state.counters["ui_items"] = static_cast<double>(list.ui.size());
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_FindAbsentComponent(benchmark::State& state) {
+    DrawListScene scene;
+    for (auto _ : state) benchmark::DoNotOptimize(scene.engine().FindObjectOfType<DeathScreen>());
+}
+BENCHMARK(BM_FindAbsentComponent)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace coil
