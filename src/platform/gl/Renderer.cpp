@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <utility>
 
 #include "platform/gl/FontData.h"
 #include "platform/gl/Shaders.h"
@@ -152,6 +154,46 @@ struct GlRenderer::Gpu {
     std::vector<TextVertex> textVertices;
     std::vector<UiVertex> uiVerticesCpu;
 
+    // Uniforms keep their values in their program from frame to frame, so only a changed value
+    // goes out again: on the page every GL call crosses into the browser.
+    struct Kept {
+        bool set = false;
+        float v[16] = {};
+    };
+    std::map<std::pair<GLuint, GLint>, Kept> uniforms;
+    GLuint program = 0;  // in use since the frame began (0: none yet)
+
+    // True when `location` of `program` does not hold these `n` floats yet; they are noted.
+    bool Fresh(GLuint p, GLint location, const float* v, size_t n) {
+        if (location < 0) return false;
+        Kept& k = uniforms[{p, location}];
+        if (k.set && std::memcmp(k.v, v, n * sizeof(float)) == 0) return false;
+        k.set = true;
+        std::memcpy(k.v, v, n * sizeof(float));
+        return true;
+    }
+    void Use(GLuint p) {
+        if (p == program) return;
+        glUseProgram(p);
+        program = p;
+    }
+    void SetMatrix(GLint location, const glm::mat4& m) {
+        if (Fresh(program, location, glm::value_ptr(m), 16))
+            glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+    }
+    void Set(GLint location, float x) {
+        if (Fresh(program, location, &x, 1)) glUniform1f(location, x);
+    }
+    void Set(GLint location, glm::vec2 v) {
+        if (Fresh(program, location, glm::value_ptr(v), 2)) glUniform2fv(location, 1, glm::value_ptr(v));
+    }
+    void Set(GLint location, glm::vec3 v) {
+        if (Fresh(program, location, glm::value_ptr(v), 3)) glUniform3fv(location, 1, glm::value_ptr(v));
+    }
+    void Set(GLint location, glm::vec4 v) {
+        if (Fresh(program, location, glm::value_ptr(v), 4)) glUniform4fv(location, 1, glm::value_ptr(v));
+    }
+
     // Both quad passes share one index buffer of two triangles per four vertices.
     void EnsureQuadIndices(size_t quads) {
         if (quads <= quadIndexCapacity) return;
@@ -273,6 +315,13 @@ bool GlRenderer::Init(bool gles, std::string& error) {
                    glGetUniformLocation(g.worldTextProgram, "uAtlas")};
     g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas"),
             glGetUniformLocation(g.uiProgram, "uPixels")};
+    // The texture units never change: the glyph atlas on unit 0, the small font's on unit 1.
+    glUseProgram(g.worldTextProgram);
+    glUniform1i(g.worldText.atlas, 0);
+    glUseProgram(g.uiProgram);
+    glUniform1i(g.ui.atlas, 0);
+    glUniform1i(g.ui.pixels, 1);
+    glUseProgram(0);
 
     GLuint vaos[4];
     glGenVertexArrays(4, vaos);
@@ -376,6 +425,7 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
+    gpu_->program = 0;
     viewportSize_ = {pixelWidth, pixelHeight};
     viewMatrix_ = ViewMatrix(list.camera);
     projMatrix_ =
@@ -397,15 +447,14 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
 void GlRenderer::SetLightUniforms(int lightLocation, int upLocation) const {
     // Light from high above, a little from the camera's side, so snakes read as round from above.
     const glm::mat3 toView(viewMatrix_);
-    glUniform3fv(lightLocation, 1,
-                 glm::value_ptr(glm::normalize(toView * glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f)))));
-    glUniform3fv(upLocation, 1, glm::value_ptr(glm::normalize(toView * glm::vec3(0, 1, 0))));
+    gpu_->Set(lightLocation, glm::normalize(toView * glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f))));
+    gpu_->Set(upLocation, glm::normalize(toView * glm::vec3(0, 1, 0)));
 }
 
 void GlRenderer::SetRayUniform(int location) const {
     const float rayX = 1.0f / projMatrix_[0][0], rayY = 1.0f / projMatrix_[1][1];
-    glUniform4f(location, 2.0f * rayX / static_cast<float>(viewportSize_.x),
-                2.0f * rayY / static_cast<float>(viewportSize_.y), -rayX, -rayY);
+    gpu_->Set(location, glm::vec4(2.0f * rayX / static_cast<float>(viewportSize_.x),
+                                  2.0f * rayY / static_cast<float>(viewportSize_.y), -rayX, -rayY));
 }
 
 bool GlRenderer::Visible(glm::vec3 center, float radius) const {
@@ -447,9 +496,9 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
     }
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.boxProgram);
-    glUniformMatrix4fv(g.box.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
-    glUniformMatrix4fv(g.box.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
+    g.Use(g.boxProgram);
+    g.SetMatrix(g.box.view, viewMatrix_);
+    g.SetMatrix(g.box.proj, projMatrix_);
     SetLightUniforms(g.box.lightDir, g.box.upDir);
     SetRayUniform(g.box.pixelToRay);
     glBindVertexArray(g.boxVao);
@@ -476,12 +525,12 @@ void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) 
     }
     stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
-    glUseProgram(g.sphereProgram);
-    glUniformMatrix4fv(g.sphere.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
-    glUniformMatrix4fv(g.sphere.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
-    glUniform2f(g.sphere.depthTerms, projMatrix_[2][2], projMatrix_[3][2]);
-    glUniform1f(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
-    glUniform1f(g.sphere.glow, glow ? 1.0f : 0.0f);
+    g.Use(g.sphereProgram);
+    g.SetMatrix(g.sphere.view, viewMatrix_);
+    g.SetMatrix(g.sphere.proj, projMatrix_);
+    g.Set(g.sphere.depthTerms, glm::vec2(projMatrix_[2][2], projMatrix_[3][2]));
+    g.Set(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
+    g.Set(g.sphere.glow, glow ? 1.0f : 0.0f);
     SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
     SetRayUniform(g.sphere.pixelToRay);
     glBindVertexArray(g.sphereVao);
@@ -519,9 +568,8 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     }
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.worldTextProgram);
-    glUniformMatrix4fv(g.worldText.viewProj, 1, GL_FALSE, glm::value_ptr(projMatrix_ * viewMatrix_));
-    glUniform1i(g.worldText.atlas, 0);
+    g.Use(g.worldTextProgram);
+    g.SetMatrix(g.worldText.viewProj, projMatrix_ * viewMatrix_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glBindVertexArray(g.worldTextVao);
@@ -629,10 +677,8 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
     if (vertices.empty()) return;
     UploadPixelGlyphs();
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.uiProgram);
-    glUniform2f(g.ui.viewport, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
-    glUniform1i(g.ui.atlas, 0);
-    glUniform1i(g.ui.pixels, 1);
+    g.Use(g.uiProgram);
+    g.Set(g.ui.viewport, glm::vec2(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
     glActiveTexture(GL_TEXTURE0);
