@@ -10,8 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
-#include <map>
-#include <utility>
 
 #include "platform/gl/FontData.h"
 #include "platform/gl/Shaders.h"
@@ -157,19 +155,24 @@ struct GlRenderer::Gpu {
     // Uniforms keep their values in their program from frame to frame, so only a changed value
     // goes out again: on the page every GL call crosses into the browser.
     struct Kept {
-        bool set = false;
-        float v[16] = {};
+        GLuint program;
+        GLint location;
+        float v[16];
     };
-    std::map<std::pair<GLuint, GLint>, Kept> uniforms;
-    GLuint program = 0;  // in use since the frame began (0: none yet)
+    std::vector<Kept> uniforms;  // a score of them: looked through in order
+    GLuint program = 0;          // in use since the frame began (0: none yet)
 
-    // True when `location` of `program` does not hold these `n` floats yet; they are noted.
+    // True when `location` of `p` does not hold these `n` floats yet; they are noted.
     bool Fresh(GLuint p, GLint location, const float* v, size_t n) {
         if (location < 0) return false;
-        Kept& k = uniforms[{p, location}];
-        if (k.set && std::memcmp(k.v, v, n * sizeof(float)) == 0) return false;
-        k.set = true;
-        std::memcpy(k.v, v, n * sizeof(float));
+        for (Kept& k : uniforms) {
+            if (k.program != p || k.location != location) continue;
+            if (std::memcmp(k.v, v, n * sizeof(float)) == 0) return false;
+            std::memcpy(k.v, v, n * sizeof(float));
+            return true;
+        }
+        uniforms.push_back({p, location, {}});
+        std::memcpy(uniforms.back().v, v, n * sizeof(float));
         return true;
     }
     void Use(GLuint p) {
@@ -281,7 +284,7 @@ void GlRenderer::Release() {
 
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
-    for (auto& table : layouts_) table.clear();  // laid out on the atlas about to be loaded
+    layouts_.clear();  // laid out on the atlas about to be loaded
     if (!LoadFont(error)) return false;
     if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
@@ -585,13 +588,17 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
 }
 
 const std::vector<GlyphQuad>& GlRenderer::LaidOut(const std::string& text, TextAlign align) {
-    constexpr size_t kMaxLayouts = 512;
-    auto& table = layouts_[std::min<size_t>(static_cast<size_t>(align), 2)];
-    if (const auto it = table.find(text); it != table.end()) return it->second;
-    if (table.size() >= kMaxLayouts) table.clear();
-    std::vector<GlyphQuad>& quads = table[text];
-    font_.Layout(text, align, quads);
-    return quads;
+    constexpr size_t kMaxLayouts = 64;
+    for (const KeptLayout& k : layouts_)
+        if (k.align == align && k.text == text) return k.quads;
+    layouts_.reserve(kMaxLayouts);  // never moved: what was returned stays where it is
+    KeptLayout& k =
+        layouts_.size() < kMaxLayouts ? layouts_.emplace_back() : layouts_[nextLayout_++ % kMaxLayouts];
+    k.text = text;
+    k.align = align;
+    k.quads.clear();
+    font_.Layout(text, align, k.quads);
+    return k.quads;
 }
 
 void GlRenderer::BuildUiVertices(const DrawList& list) {

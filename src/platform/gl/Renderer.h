@@ -4,7 +4,6 @@
 // and the whole UI (rects and text interleaved in list order) from one glyph atlas.
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gl/FontAtlas.h"
@@ -77,9 +76,15 @@ class GlRenderer final : public IRenderer {
     glm::vec3 eye_{0, 0, 0};
     ViewFrustum frustum_;
     std::vector<GlyphQuad> glyphScratch_;
-    // One table per alignment, each emptied when it grows past a bound (a counting score
-    // adds a text a step).
-    std::unordered_map<std::string, std::vector<GlyphQuad>> layouts_[3];
+    // The texts laid out lately, the oldest given up first past a bound (a counting score adds
+    // a text a step); looked through in order, as a frame has a few dozen.
+    struct KeptLayout {
+        std::string text;
+        TextAlign align = TextAlign::Center;
+        std::vector<GlyphQuad> quads;
+    };
+    std::vector<KeptLayout> layouts_;
+    size_t nextLayout_ = 0;
 };
 
 }  // namespace coil
