@@ -180,22 +180,13 @@ struct GlRenderer::Gpu {
         glUseProgram(p);
         program = p;
     }
-    void SetMatrix(GLint location, const glm::mat4& m) {
-        if (Fresh(program, location, glm::value_ptr(m), 16))
-            glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
-    }
-    void Set(GLint location, float x) {
-        if (Fresh(program, location, &x, 1)) glUniform1f(location, x);
-    }
-    void Set(GLint location, glm::vec2 v) {
-        if (Fresh(program, location, glm::value_ptr(v), 2)) glUniform2fv(location, 1, glm::value_ptr(v));
-    }
-    void Set(GLint location, glm::vec3 v) {
-        if (Fresh(program, location, glm::value_ptr(v), 3)) glUniform3fv(location, 1, glm::value_ptr(v));
-    }
-    void Set(GLint location, glm::vec4 v) {
-        if (Fresh(program, location, glm::value_ptr(v), 4)) glUniform4fv(location, 1, glm::value_ptr(v));
-    }
+    // `n` floats: 1 to 4 a float or vector, 16 a matrix.
+    void Set(GLint location, const float* v, size_t n);
+    void Set(GLint location, const glm::mat4& m) { Set(location, glm::value_ptr(m), 16); }
+    void Set(GLint location, float x) { Set(location, &x, 1); }
+    void Set(GLint location, glm::vec2 v) { Set(location, glm::value_ptr(v), 2); }
+    void Set(GLint location, glm::vec3 v) { Set(location, glm::value_ptr(v), 3); }
+    void Set(GLint location, glm::vec4 v) { Set(location, glm::value_ptr(v), 4); }
 
     // Both quad passes share one index buffer of two triangles per four vertices.
     void EnsureQuadIndices(size_t quads) {
@@ -227,6 +218,27 @@ struct GlRenderer::Gpu {
         if (pixelAtlas != 0) glDeleteTextures(1, &pixelAtlas);
     }
 };
+
+void GlRenderer::Gpu::Set(GLint location, const float* v, size_t n) {
+    if (!Fresh(program, location, v, n)) return;
+    switch (n) {
+        case 1:
+            glUniform1fv(location, 1, v);
+            break;
+        case 2:
+            glUniform2fv(location, 1, v);
+            break;
+        case 3:
+            glUniform3fv(location, 1, v);
+            break;
+        case 4:
+            glUniform4fv(location, 1, v);
+            break;
+        default:
+            glUniformMatrix4fv(location, 1, GL_FALSE, v);
+            break;
+    }
+}
 
 namespace {
 
@@ -500,8 +512,8 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
     g.Use(g.boxProgram);
-    g.SetMatrix(g.box.view, viewMatrix_);
-    g.SetMatrix(g.box.proj, projMatrix_);
+    g.Set(g.box.view, viewMatrix_);
+    g.Set(g.box.proj, projMatrix_);
     SetLightUniforms(g.box.lightDir, g.box.upDir);
     SetRayUniform(g.box.pixelToRay);
     glBindVertexArray(g.boxVao);
@@ -529,8 +541,8 @@ void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) 
     stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
     g.Use(g.sphereProgram);
-    g.SetMatrix(g.sphere.view, viewMatrix_);
-    g.SetMatrix(g.sphere.proj, projMatrix_);
+    g.Set(g.sphere.view, viewMatrix_);
+    g.Set(g.sphere.proj, projMatrix_);
     g.Set(g.sphere.depthTerms, glm::vec2(projMatrix_[2][2], projMatrix_[3][2]));
     g.Set(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
     g.Set(g.sphere.glow, glow ? 1.0f : 0.0f);
@@ -572,7 +584,7 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
     g.Use(g.worldTextProgram);
-    g.SetMatrix(g.worldText.viewProj, projMatrix_ * viewMatrix_);
+    g.Set(g.worldText.viewProj, projMatrix_ * viewMatrix_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glBindVertexArray(g.worldTextVao);
