@@ -296,7 +296,6 @@ void GlRenderer::Release() {
 
 bool GlRenderer::Init(bool gles, std::string& error) {
     Release();
-    layouts_.clear();  // laid out on the atlas about to be loaded
     if (!LoadFont(error)) return false;
     if (!pixelFont_.Init(coilFontData, coilFontDataSize, error)) return false;
 
@@ -566,7 +565,9 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     std::vector<TextVertex>& vertices = g.textVertices;
     vertices.clear();
     for (const WorldTextItem& item : list.worldTexts) {
-        const std::vector<GlyphQuad>& glyphs = LaidOut(item.text, TextAlign::Center);
+        glyphScratch_.clear();
+        font_.Layout(item.text, TextAlign::Center, glyphScratch_);
+        const std::vector<GlyphQuad>& glyphs = glyphScratch_;
         const glm::quat rotation = SafeRotation(item.rotation);
         const glm::vec3 xAxis = rotation * glm::vec3(item.height, 0, 0);
         const glm::vec3 yAxis = rotation * glm::vec3(0, item.height, 0);
@@ -599,20 +600,6 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     ++stats_.drawCalls;
 }
 
-const std::vector<GlyphQuad>& GlRenderer::LaidOut(const std::string& text, TextAlign align) {
-    constexpr size_t kMaxLayouts = 64;
-    for (const KeptLayout& k : layouts_)
-        if (k.align == align && k.text == text) return k.quads;
-    layouts_.reserve(kMaxLayouts);  // never moved: what was returned stays where it is
-    KeptLayout& k =
-        layouts_.size() < kMaxLayouts ? layouts_.emplace_back() : layouts_[nextLayout_++ % kMaxLayouts];
-    k.text = text;
-    k.align = align;
-    k.quads.clear();
-    font_.Layout(text, align, k.quads);
-    return k.quads;
-}
-
 void GlRenderer::BuildUiVertices(const DrawList& list) {
     std::vector<UiVertex>& vertices = gpu_->uiVerticesCpu;
     vertices.clear();
@@ -626,7 +613,7 @@ void GlRenderer::BuildUiVertices(const DrawList& list) {
             if (pixelGlyphs) {
                 pixelFont_.Layout(text.text, text.align, text.position, text.pixelHeight, glyphScratch_);
             } else {
-                glyphScratch_ = LaidOut(text.text, text.align);
+                font_.Layout(text.text, text.align, glyphScratch_);
                 const float s = text.pixelHeight;
                 for (GlyphQuad& q : glyphScratch_) {
                     q.x0 = text.position.x + q.x0 * s;

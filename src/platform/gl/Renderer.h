@@ -60,8 +60,6 @@ class GlRenderer final : public IRenderer {
     void UploadPixelGlyphs();
     void SetLightUniforms(int lightLocation, int upLocation) const;
     void SetRayUniform(int location) const;
-    // The atlas's layout of `text`, kept from earlier frames: names and scores change seldom.
-    const std::vector<GlyphQuad>& LaidOut(const std::string& text, TextAlign align);
     bool Visible(glm::vec3 center, float radius) const;
 
     std::unique_ptr<Gpu> gpu_;
@@ -76,15 +74,6 @@ class GlRenderer final : public IRenderer {
     glm::vec3 eye_{0, 0, 0};
     ViewFrustum frustum_;
     std::vector<GlyphQuad> glyphScratch_;
-    // The texts laid out lately, the oldest given up first past a bound (a counting score adds
-    // a text a step); looked through in order, as a frame has a few dozen.
-    struct KeptLayout {
-        std::string text;
-        TextAlign align = TextAlign::Center;
-        std::vector<GlyphQuad> quads;
-    };
-    std::vector<KeptLayout> layouts_;
-    size_t nextLayout_ = 0;
 };
 
 }  // namespace coil
