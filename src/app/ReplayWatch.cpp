@@ -177,7 +177,8 @@ PlayResult ReplayWatch::Advance(double realSeconds, double budgetMs) {
 void ReplayWatch::BuildFrame(DrawList& list, const PictureFit& fit) const {
     list.Clear();
     if (!skipping_) {
-        BuildDrawList(engine_, list, clock_.Alpha());
+        BuildDrawList(engine_, list, clock_.Alpha(),
+                      fit.window.y > 0.0f ? fit.window.x / fit.window.y : 0.0f);
         Place(list, 0, fit.scale, fit.offset);
     }
     const std::size_t mine = list.ui.size();

@@ -5,6 +5,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
 #include "platform/render/SceneView.h"
+#include "platform/render/ViewFrustum.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
@@ -260,6 +261,61 @@ TEST_F(SceneViewTest, ViewIsTheMainCameraAfterShake) {
     EXPECT_EQ(list.camera.verticalFovDegrees, 45);
     EXPECT_EQ(list.camera.nearPlane, 0.1f);
     EXPECT_EQ(list.camera.farPlane, 300);
+}
+
+// The list leaves out what lies wholly outside the camera's view, and nothing the back end
+// would draw: each part is kept exactly when its sphere, grown by the glow where it has one,
+// touches the view as the picture is drawn (the frustum the renderer culls with).
+TEST_F(SceneViewTest, CullingDropsOnlyWhatTheViewCannotShow) {
+    engine.screenSize = {390, 844};
+    GameObject* eye = Make("Camera", nullptr, {0, 30, -12});
+    eye->transform().SetEulerAngles({65, 0, 0});
+    auto* cam = eye->AddComponent<Camera>();
+    GameObject* lit = Make("Lit");
+    auto* h = lit->AddComponent<Highlight>();
+    h->glowWidth = 3.0f;
+    struct Case {
+        const char* name;
+        Vec3 at;
+        float diameter;
+        bool highlighted;
+        bool inList;  // the sphere or its glow
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, 1, false, true},
+        {"far to the side", {40, 0, 0}, 1, false, false},
+        {"behind the camera", {0, 30, -30}, 1, false, false},
+        {"beyond the far plane", {0, 0, 2000}, 1, false, false},
+        {"a big one whose edge reaches in", {18, 0, 0}, 20, false, true},
+        {"a glow that reaches in past its part", {11.4f, 0, 0}, 0.4f, true, true},
+    };
+    for (const float aspect : {0.0f, 844.0f / 390.0f}) {
+        SCOPED_TRACE(aspect == 0.0f ? "the engine's screen" : "drawn wider than the screen");
+        const ViewFrustum drawn =
+            ViewFrustum::Of(CameraView{eye->transform().position(), eye->transform().rotation(),
+                                       cam->verticalFieldOfView(), cam->nearClip, cam->farClip},
+                            aspect == 0.0f ? 390.0f / 844.0f : aspect);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            GameObject* g = Make("Part", c.highlighted ? &lit->transform() : nullptr, c.at);
+            Renderer(g, "sphere", Vec3(c.diameter));
+            BuildDrawList(engine, list, 1.0f, aspect);
+            const size_t items = list.spheres.size() + list.glows.size();
+            const float radius = c.diameter * 0.5f + (c.highlighted ? h->glowWidth : 0.0f);
+            if (drawn.Sees(c.at, radius)) EXPECT_GT(items, 0u);
+            if (aspect == 0.0f) EXPECT_EQ(items > 0, c.inList);
+            if (aspect == 0.0f && c.highlighted) EXPECT_TRUE(list.spheres.empty());  // the glow alone
+            engine.Destroy(g);
+            Frames(1);
+        }
+    }
+    // A part just past the portrait screen's side shows in a landscape picture of the same view.
+    GameObject* side = Make("Side", nullptr, {16, 0, 8});
+    Renderer(side, "sphere", Vec3(1));
+    BuildDrawList(engine, list);
+    EXPECT_TRUE(list.spheres.empty());
+    BuildDrawList(engine, list, 1.0f, 844.0f / 390.0f);
+    EXPECT_EQ(list.spheres.size(), 1u);
 }
 
 TEST_F(SceneViewTest, WorldLabelsUnderAPanelAreLeftOut) {

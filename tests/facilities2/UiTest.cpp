@@ -234,6 +234,14 @@ TEST_F(UiTest, RichTextMarkupIsRemovedAndOtherTextKept) {
     label->SetText("<color=#00FF00>Bot</color>");
     label->SetColor({1, 1, 1, 0.5f});
     EXPECT_EQ(label->displayColor(), (Color{0, 1, 0, 0.5f}));
+    EXPECT_EQ(label->plain(), "Bot");
+    // Drawing keeps the parse; a text set in place, not through SetText, is parsed again.
+    label->text = "<color=red>Dax</color> 12";
+    EXPECT_EQ(label->plain(), "Dax 12");
+    EXPECT_EQ(label->displayColor(), (Color{1, 0, 0, 0.5f}));
+    label->text = "Plain";
+    EXPECT_EQ(label->plainText(), "Plain");
+    EXPECT_EQ(label->displayColor(), (Color{1, 1, 1, 0.5f}));
     EXPECT_FALSE(label->isWorld());
     EXPECT_TRUE(Make("Head")->AddComponent<Label>()->isWorld());
 }

@@ -274,6 +274,41 @@ TEST_F(WindowRenderTest, RingsAreHollowAndTrianglesPointUp) {
     EXPECT_FALSE(IsBlue(AtUi({250, 245})));
 }
 
+// The renderer sends a uniform only when it changed since it last went out: each frame must
+// still show its own view, and the same frame the same pixels, whatever was drawn before it.
+TEST_F(WindowRenderTest, AFrameLooksTheSameWhateverCameBeforeIt) {
+    struct View {
+        glm::vec3 eye;
+        float fov;
+        bool glow;
+    };
+    const glm::vec3 red(1.5f, 0.5f, 4);
+    const auto scene = [&](const View& v) {
+        DrawList list;
+        list.clearColor = {0, 0, 0, 1};
+        list.camera.position = v.eye;
+        list.camera.rotation = glm::quat(1, 0, 0, 0);
+        list.camera.verticalFovDegrees = v.fov;
+        list.boxes.push_back(
+            {{0, -2, 4}, glm::quat(1, 0, 0, 0), {12, 0.5f, 12}, {0.3f, 0.3f, 0.35f, 1}, 2.0f});
+        list.spheres.push_back({red, 0.8f, {0.9f, 0.1f, 0.1f, 1}});
+        if (v.glow) list.glows.push_back({red, 1.3f, {1, 1, 1, 0.8f}});
+        list.worldTexts.push_back({{0, 1.8f, 4}, glm::quat(1, 0, 0, 0), 0.6f, "Dax", {1, 1, 1, 1}});
+        list.AddText({{120, 60}, 28, "Your length: 123", {1, 1, 1, 1}});
+        return list;
+    };
+    const View views[] = {{{0, 0, -6}, 60, true}, {{1, 1, -12}, 35, false}, {{0, 0, -6}, 60, true}};
+    std::vector<uint8_t> first;
+    for (size_t i = 0; i < std::size(views); ++i) {
+        SCOPED_TRACE(i);
+        RenderAndRead(scene(views[i]));
+        const glm::ivec2 px = ProjectForward(views[i].eye, red, views[i].fov);
+        EXPECT_TRUE(IsRed(At(px.x, px.y))) << "the red part where this frame's camera sees it";
+        if (i == 0) first = pixels_;
+    }
+    EXPECT_EQ(pixels_, first) << "the first view again, after another";
+}
+
 TEST_F(WindowRenderTest, ScreenshotToAMissingFolderFailsWithThePath) {
     RenderAndRead(DrawList{});
     std::string error;

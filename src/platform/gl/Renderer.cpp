@@ -9,18 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <glm/gtc/matrix_access.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl/FontData.h"
 #include "platform/gl/Shaders.h"
+#include "platform/render/ViewFrustum.h"
 
 namespace coil {
 
 namespace {
 
-struct SphereVertex {
+// One per sphere: the four corners of its quad come from gl_VertexID.
+struct SphereInstance {
     glm::vec4 centerRadius;
     uint8_t color[4];
 };
@@ -107,15 +107,6 @@ glm::quat SafeRotation(const glm::quat& q) {
     return q * (1.0f / std::sqrt(length2));
 }
 
-// Left-handed world (z forward) to GL's right-handed view space (looking down -z).
-glm::mat4 ViewMatrix(const CameraView& camera) {
-    const glm::mat3 rotation = glm::mat3_cast(SafeRotation(camera.rotation));
-    const glm::mat3 toCamera = glm::transpose(rotation);
-    glm::mat4 view(toCamera);
-    view[3] = glm::vec4(-(toCamera * camera.position), 1.0f);
-    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * view;
-}
-
 void AttribFloat(GLuint index, int components, GLsizei stride, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride,
@@ -156,10 +147,46 @@ struct GlRenderer::Gpu {
         GLint viewport, atlas, pixels;
     } ui{};
 
-    std::vector<SphereVertex> sphereVerticesCpu;
+    std::vector<SphereInstance> sphereInstances;
     std::vector<BoxVertex> boxVerticesCpu;
     std::vector<TextVertex> textVertices;
     std::vector<UiVertex> uiVerticesCpu;
+
+    // Uniforms keep their values in their program from frame to frame, so only a changed value
+    // goes out again: on the page every GL call crosses into the browser.
+    struct Kept {
+        GLuint program;
+        GLint location;
+        float v[16];
+    };
+    std::vector<Kept> uniforms;  // a score of them: looked through in order
+    GLuint program = 0;          // in use since the frame began (0: none yet)
+
+    // True when `location` of `p` does not hold these `n` floats yet; they are noted.
+    bool Fresh(GLuint p, GLint location, const float* v, size_t n) {
+        if (location < 0) return false;
+        for (Kept& k : uniforms) {
+            if (k.program != p || k.location != location) continue;
+            if (std::memcmp(k.v, v, n * sizeof(float)) == 0) return false;
+            std::memcpy(k.v, v, n * sizeof(float));
+            return true;
+        }
+        uniforms.push_back({p, location, {}});
+        std::memcpy(uniforms.back().v, v, n * sizeof(float));
+        return true;
+    }
+    void Use(GLuint p) {
+        if (p == program) return;
+        glUseProgram(p);
+        program = p;
+    }
+    // `n` floats: 1 to 4 a float or vector, 16 a matrix.
+    void Set(GLint location, const float* v, size_t n);
+    void Set(GLint location, const glm::mat4& m) { Set(location, glm::value_ptr(m), 16); }
+    void Set(GLint location, float x) { Set(location, &x, 1); }
+    void Set(GLint location, glm::vec2 v) { Set(location, glm::value_ptr(v), 2); }
+    void Set(GLint location, glm::vec3 v) { Set(location, glm::value_ptr(v), 3); }
+    void Set(GLint location, glm::vec4 v) { Set(location, glm::value_ptr(v), 4); }
 
     // Both quad passes share one index buffer of two triangles per four vertices.
     void EnsureQuadIndices(size_t quads) {
@@ -191,6 +218,27 @@ struct GlRenderer::Gpu {
         if (pixelAtlas != 0) glDeleteTextures(1, &pixelAtlas);
     }
 };
+
+void GlRenderer::Gpu::Set(GLint location, const float* v, size_t n) {
+    if (!Fresh(program, location, v, n)) return;
+    switch (n) {
+        case 1:
+            glUniform1fv(location, 1, v);
+            break;
+        case 2:
+            glUniform2fv(location, 1, v);
+            break;
+        case 3:
+            glUniform3fv(location, 1, v);
+            break;
+        case 4:
+            glUniform4fv(location, 1, v);
+            break;
+        default:
+            glUniformMatrix4fv(location, 1, GL_FALSE, v);
+            break;
+    }
+}
 
 namespace {
 
@@ -282,6 +330,13 @@ bool GlRenderer::Init(bool gles, std::string& error) {
                    glGetUniformLocation(g.worldTextProgram, "uAtlas")};
     g.ui = {glGetUniformLocation(g.uiProgram, "uViewport"), glGetUniformLocation(g.uiProgram, "uAtlas"),
             glGetUniformLocation(g.uiProgram, "uPixels")};
+    // The texture units never change: the glyph atlas on unit 0, the small font's on unit 1.
+    glUseProgram(g.worldTextProgram);
+    glUniform1i(g.worldText.atlas, 0);
+    glUseProgram(g.uiProgram);
+    glUniform1i(g.ui.atlas, 0);
+    glUniform1i(g.ui.pixels, 1);
+    glUseProgram(0);
 
     GLuint vaos[4];
     glGenVertexArrays(4, vaos);
@@ -299,8 +354,10 @@ bool GlRenderer::Init(bool gles, std::string& error) {
 
     glBindVertexArray(g.sphereVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.sphereVertices);
-    AttribFloat(0, 4, sizeof(SphereVertex), offsetof(SphereVertex, centerRadius));
-    AttribColor(1, sizeof(SphereVertex), offsetof(SphereVertex, color));
+    AttribFloat(0, 4, sizeof(SphereInstance), offsetof(SphereInstance, centerRadius));
+    AttribColor(1, sizeof(SphereInstance), offsetof(SphereInstance, color));
+    glVertexAttribDivisor(0, 1);
+    glVertexAttribDivisor(1, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.quadIndices);
 
     glBindVertexArray(g.boxVao);
@@ -383,22 +440,13 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
+    gpu_->program = 0;
     viewportSize_ = {pixelWidth, pixelHeight};
     viewMatrix_ = ViewMatrix(list.camera);
-    const float aspect = static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight);
-    const float nearPlane = std::max(list.camera.nearPlane, 1e-4f);
-    const float farPlane = std::max(list.camera.farPlane, nearPlane * 2.0f);
-    projMatrix_ = glm::perspective(glm::radians(std::clamp(list.camera.verticalFovDegrees, 1.0f, 179.0f)),
-                                   aspect, nearPlane, farPlane);
+    projMatrix_ =
+        ProjectionMatrix(list.camera, static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight));
     eye_ = list.camera.position;
-    // Frustum planes in world space, normalised so a sphere test is one dot product per plane.
-    const glm::mat4 clip = projMatrix_ * viewMatrix_;
-    const glm::vec4 rows[4] = {glm::row(clip, 0), glm::row(clip, 1), glm::row(clip, 2), glm::row(clip, 3)};
-    for (int i = 0; i < 3; ++i) {
-        frustum_[i * 2] = rows[3] + rows[i];
-        frustum_[i * 2 + 1] = rows[3] - rows[i];
-    }
-    for (glm::vec4& plane : frustum_) plane /= glm::length(glm::vec3(plane));
+    frustum_ = ViewFrustum::Of(projMatrix_ * viewMatrix_);
 
     DrawBoxes(list);
     DrawSpheres(list.glows, true);
@@ -414,21 +462,18 @@ void GlRenderer::Render(const DrawList& list, int pixelWidth, int pixelHeight) {
 void GlRenderer::SetLightUniforms(int lightLocation, int upLocation) const {
     // Light from high above, a little from the camera's side, so snakes read as round from above.
     const glm::mat3 toView(viewMatrix_);
-    glUniform3fv(lightLocation, 1,
-                 glm::value_ptr(glm::normalize(toView * glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f)))));
-    glUniform3fv(upLocation, 1, glm::value_ptr(glm::normalize(toView * glm::vec3(0, 1, 0))));
+    gpu_->Set(lightLocation, glm::normalize(toView * glm::normalize(glm::vec3(-0.35f, 1.0f, -0.45f))));
+    gpu_->Set(upLocation, glm::normalize(toView * glm::vec3(0, 1, 0)));
 }
 
 void GlRenderer::SetRayUniform(int location) const {
     const float rayX = 1.0f / projMatrix_[0][0], rayY = 1.0f / projMatrix_[1][1];
-    glUniform4f(location, 2.0f * rayX / static_cast<float>(viewportSize_.x),
-                2.0f * rayY / static_cast<float>(viewportSize_.y), -rayX, -rayY);
+    gpu_->Set(location, glm::vec4(2.0f * rayX / static_cast<float>(viewportSize_.x),
+                                  2.0f * rayY / static_cast<float>(viewportSize_.y), -rayX, -rayY));
 }
 
 bool GlRenderer::Visible(glm::vec3 center, float radius) const {
-    for (const glm::vec4& plane : frustum_)
-        if (glm::dot(glm::vec3(plane), center) + plane.w < -radius) return false;
-    return true;
+    return frustum_.Sees(center, radius);
 }
 
 // Boxes go out as their camera-facing faces only, already in world space: on software GL the
@@ -466,9 +511,9 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
     }
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.boxProgram);
-    glUniformMatrix4fv(g.box.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
-    glUniformMatrix4fv(g.box.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
+    g.Use(g.boxProgram);
+    g.Set(g.box.view, viewMatrix_);
+    g.Set(g.box.proj, projMatrix_);
     SetLightUniforms(g.box.lightDir, g.box.upDir);
     SetRayUniform(g.box.pixelToRay);
     glBindVertexArray(g.boxVao);
@@ -478,39 +523,37 @@ void GlRenderer::DrawBoxes(const DrawList& list) {
     ++stats_.drawCalls;
 }
 
-// One quad of four vertices per sphere in a single indexed draw. Instancing a four-vertex quad
-// measured about 2.5x slower on Mesa's software rasteriser, and tiny instances waste GPUs too.
+// Every sphere of a pass in one instanced draw of the first quad's six indices: the CPU writes
+// one instance per sphere, not four vertices, and the triangles are the ones four vertices made.
 // Glows go first and leave the depth buffer alone, so every part drawn after covers them.
 void GlRenderer::DrawSpheres(const std::vector<SphereItem>& spheres, bool glow) {
     if (spheres.empty()) return;
     Gpu& g = *gpu_;
-    std::vector<SphereVertex>& vertices = g.sphereVerticesCpu;
-    vertices.resize(spheres.size() * 4);
+    std::vector<SphereInstance>& instances = g.sphereInstances;
+    instances.resize(spheres.size());
     size_t count = 0;
     for (const SphereItem& sphere : spheres) {
         if (!Visible(sphere.center, sphere.radius)) continue;
-        SphereVertex v{glm::vec4(sphere.center, sphere.radius), {}};
-        PackColor(sphere.color, v.color);
-        for (int corner = 0; corner < 4; ++corner) vertices[count * 4 + static_cast<size_t>(corner)] = v;
-        ++count;
+        SphereInstance& in = instances[count++];
+        in.centerRadius = glm::vec4(sphere.center, sphere.radius);
+        PackColor(sphere.color, in.color);
     }
     stats_.culled += static_cast<int>(spheres.size() - count);
     if (count == 0) return;
-    glUseProgram(g.sphereProgram);
-    glUniformMatrix4fv(g.sphere.view, 1, GL_FALSE, glm::value_ptr(viewMatrix_));
-    glUniformMatrix4fv(g.sphere.proj, 1, GL_FALSE, glm::value_ptr(projMatrix_));
-    glUniform2f(g.sphere.depthTerms, projMatrix_[2][2], projMatrix_[3][2]);
-    glUniform1f(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
-    glUniform1f(g.sphere.glow, glow ? 1.0f : 0.0f);
+    g.Use(g.sphereProgram);
+    g.Set(g.sphere.view, viewMatrix_);
+    g.Set(g.sphere.proj, projMatrix_);
+    g.Set(g.sphere.depthTerms, glm::vec2(projMatrix_[2][2], projMatrix_[3][2]));
+    g.Set(g.sphere.softEdge, g.multisampled && !glow ? 1.0f : 0.0f);
+    g.Set(g.sphere.glow, glow ? 1.0f : 0.0f);
     SetLightUniforms(g.sphere.lightDir, g.sphere.upDir);
     SetRayUniform(g.sphere.pixelToRay);
     glBindVertexArray(g.sphereVao);
-    g.EnsureQuadIndices(count);
-    Upload(GL_ARRAY_BUFFER, g.sphereVertices, vertices.data(), count * 4 * sizeof(SphereVertex));
+    Upload(GL_ARRAY_BUFFER, g.sphereVertices, instances.data(), count * sizeof(SphereInstance));
     const bool coverage = g.multisampled && !glow;
     if (coverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (glow) glDepthMask(GL_FALSE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+    glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     if (glow) glDepthMask(GL_TRUE);
     if (coverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (!glow) stats_.spheres = static_cast<int>(count);
@@ -525,12 +568,13 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     for (const WorldTextItem& item : list.worldTexts) {
         glyphScratch_.clear();
         font_.Layout(item.text, TextAlign::Center, glyphScratch_);
+        const std::vector<GlyphQuad>& glyphs = glyphScratch_;
         const glm::quat rotation = SafeRotation(item.rotation);
         const glm::vec3 xAxis = rotation * glm::vec3(item.height, 0, 0);
         const glm::vec3 yAxis = rotation * glm::vec3(0, item.height, 0);
         uint8_t color[4];
         PackColor(item.color, color);
-        for (const GlyphQuad& q : glyphScratch_) {
+        for (const GlyphQuad& q : glyphs) {
             const glm::vec3 corners[4] = {
                 item.position + xAxis * q.x0 + yAxis * q.y0, item.position + xAxis * q.x1 + yAxis * q.y0,
                 item.position + xAxis * q.x0 + yAxis * q.y1, item.position + xAxis * q.x1 + yAxis * q.y1};
@@ -541,9 +585,8 @@ void GlRenderer::DrawWorldTexts(const DrawList& list) {
     }
     if (vertices.empty()) return;
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.worldTextProgram);
-    glUniformMatrix4fv(g.worldText.viewProj, 1, GL_FALSE, glm::value_ptr(projMatrix_ * viewMatrix_));
-    glUniform1i(g.worldText.atlas, 0);
+    g.Use(g.worldTextProgram);
+    g.Set(g.worldText.viewProj, projMatrix_ * viewMatrix_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glBindVertexArray(g.worldTextVao);
@@ -641,10 +684,8 @@ void GlRenderer::DrawUi(const DrawList& list, int pixelWidth, int pixelHeight) {
     if (vertices.empty()) return;
     UploadPixelGlyphs();
     const size_t quads = vertices.size() / 4;
-    glUseProgram(g.uiProgram);
-    glUniform2f(g.ui.viewport, static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
-    glUniform1i(g.ui.atlas, 0);
-    glUniform1i(g.ui.pixels, 1);
+    g.Use(g.uiProgram);
+    g.Set(g.ui.viewport, glm::vec2(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight)));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.pixelAtlas);
     glActiveTexture(GL_TEXTURE0);

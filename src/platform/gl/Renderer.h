@@ -9,6 +9,7 @@
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/PixelFont.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/ViewFrustum.h"
 
 namespace coil {
 
@@ -71,7 +72,7 @@ class GlRenderer final : public IRenderer {
     glm::mat4 projMatrix_{1.0f};
     glm::ivec2 viewportSize_{1, 1};
     glm::vec3 eye_{0, 0, 0};
-    glm::vec4 frustum_[6] = {};
+    ViewFrustum frustum_;
     std::vector<GlyphQuad> glyphScratch_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <typeinfo>
@@ -12,6 +14,7 @@
 #include "platform/render/Highlight.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
+#include "platform/render/ViewFrustum.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
@@ -79,47 +82,134 @@ Color Brighten(Color c, float amount) {
     return {c.r + (1.0f - c.r) * amount, c.g + (1.0f - c.g) * amount, c.b + (1.0f - c.b) * amount, c.a};
 }
 
-// Components are matched by their exact type: a frame walks thousands of them, and a chain
-// of dynamic_casts per component cost more than all the rest of building the list.
-void AddWorld(const Component& c, const Highlight* highlight, const Drawn& at, DrawList& out) {
-    const std::type_info& type = typeid(c);
+// What the walk does with a component, by its exact type.
+enum class Kind : uint8_t {
+    Other,
+    Mesh,
+    Particles,
+    Label,
+    Canvas,
+    Highlight,
+    UiGroup,
+    Image,
+    Ring,
+    Triangle,
+    Joystick
+};
+
+Kind Classify(const std::type_info& type) {
+    if (type == typeid(MeshRenderer)) return Kind::Mesh;
+    if (type == typeid(ParticleBurst)) return Kind::Particles;
+    if (type == typeid(Label)) return Kind::Label;
+    if (type == typeid(Canvas)) return Kind::Canvas;
+    if (type == typeid(Highlight)) return Kind::Highlight;
+    if (type == typeid(UiGroup)) return Kind::UiGroup;
+    if (type == typeid(Image)) return Kind::Image;
+    if (type == typeid(Ring)) return Kind::Ring;
+    if (type == typeid(Triangle)) return Kind::Triangle;
+    if (type == typeid(Joystick)) return Kind::Joystick;
+    return Kind::Other;
+}
+
+// Each type's kind, looked up by the address of its type_info. Comparing two type_infos
+// compares their names, and a frame looks at thousands of components: by address, each type
+// is named once per list. (Two addresses for one type only cost a second slot.)
+class Kinds {
+  public:
+    Kind Of(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) & (kSlots - 1);
+        for (size_t probe = 0; probe < kSlots; ++probe, i = (i + 1) & (kSlots - 1)) {
+            if (types_[i] == type) return kinds_[i];
+            if (types_[i] == nullptr) {
+                types_[i] = type;
+                return kinds_[i] = Classify(*type);
+            }
+        }
+        return Classify(*type);
+    }
+
+  private:
+    static constexpr size_t kSlots = 128;
+    const std::type_info* types_[kSlots] = {};
+    Kind kinds_[kSlots] = {};
+};
+
+// What lies wholly outside the view is left out of the list. Its sphere is grown by this much
+// first, so that a view drawn a hair wider than the one culled for loses nothing.
+constexpr float kCullMargin = 1.0f;
+
+// A world label's reach from its centre, for culling: no glyph is wider than its line's height.
+float LabelReach(const Label& l, float height) {
+    return height * (0.5f * static_cast<float>(l.text.size()) + 1.0f);
+}
+
+struct World {
+    const Drawn& at;
+    const ViewFrustum* view;  // null: nothing is culled
+    DrawList& out;
+    bool Sees(const Vec3& center, float radius) const {
+        return view == nullptr || view->Sees(center, radius, kCullMargin);
+    }
+};
+
+void AddWorld(const Component& c, Kind kind, const Highlight* highlight, const World& w) {
     const Transform& t = *c.transform();
-    if (type == typeid(MeshRenderer)) {
-        const auto& m = static_cast<const MeshRenderer&>(c);
-        switch (m.kind()) {
-            case MeshRenderer::Kind::Sphere: {
-                const Vec3 p = at.Position(t);
-                if (highlight == nullptr) {
-                    out.spheres.push_back({p, m.worldRadius(), m.color});
+    const Drawn& at = w.at;
+    DrawList& out = w.out;
+    switch (kind) {
+        case Kind::Mesh: {
+            const auto& m = static_cast<const MeshRenderer&>(c);
+            switch (m.kind()) {
+                case MeshRenderer::Kind::Sphere: {
+                    const Vec3 p = at.Position(t);
+                    const float radius = m.worldRadius();
+                    if (highlight == nullptr) {
+                        if (w.Sees(p, radius)) out.spheres.push_back({p, radius, m.color});
+                        break;
+                    }
+                    if (w.Sees(p, radius))
+                        out.spheres.push_back(
+                            {p, radius, Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
+                    const float glow = radius + highlight->glowWidth;
+                    if (highlight->glowWidth > 0.0f && out.effects.glow && w.Sees(p, glow))
+                        out.glows.push_back({p, glow, highlight->glowColor});
                     break;
                 }
-                out.spheres.push_back(
-                    {p, m.worldRadius(), Brighten(m.color, std::clamp(highlight->brightness, 0.0f, 1.0f))});
-                if (highlight->glowWidth > 0.0f && out.effects.glow)
-                    out.glows.push_back({p, m.worldRadius() + highlight->glowWidth, highlight->glowColor});
-                break;
+                case MeshRenderer::Kind::Box:
+                case MeshRenderer::Kind::Grid: {
+                    const Vec3 p = at.Position(t);
+                    const Vec3 size = m.worldSize();
+                    if (!w.Sees(p, glm::length(size) * 0.5f)) break;
+                    out.boxes.push_back({p, at.Rotation(t), size, m.color,
+                                         m.kind() == MeshRenderer::Kind::Grid ? kGridSpacing : 0.0f});
+                    break;
+                }
+                case MeshRenderer::Kind::Arrow:
+                    if (w.Sees(at.Position(t), glm::length(m.worldSize()))) AddArrow(t, m, at, out);
+                    break;
+                case MeshRenderer::Kind::Unknown:
+                    break;
             }
-            case MeshRenderer::Kind::Box:
-                out.boxes.push_back({at.Position(t), at.Rotation(t), m.worldSize(), m.color});
-                break;
-            case MeshRenderer::Kind::Grid:
-                out.boxes.push_back({at.Position(t), at.Rotation(t), m.worldSize(), m.color, kGridSpacing});
-                break;
-            case MeshRenderer::Kind::Arrow:
-                AddArrow(t, m, at, out);
-                break;
-            case MeshRenderer::Kind::Unknown:
-                break;
+            break;
         }
-    } else if (type == typeid(ParticleBurst)) {
-        if (!out.effects.particles) return;
-        for (const Particle& q : static_cast<const ParticleBurst&>(c).particles())
-            out.spheres.push_back({q.position, q.size * 0.5f, q.color});
-    } else if (type == typeid(Label)) {
-        const auto& l = static_cast<const Label&>(c);
-        if (l.fade < 1.0f && !out.effects.fadedLabels) return;
-        out.worldTexts.push_back({at.Position(t), at.Rotation(t), l.fontSize * std::fabs(t.lossyScale().y),
-                                  l.plainText(), l.displayColor()});
+        case Kind::Particles:
+            if (!out.effects.particles) return;
+            for (const Particle& q : static_cast<const ParticleBurst&>(c).particles())
+                if (w.Sees(q.position, q.size * 0.5f))
+                    out.spheres.push_back({q.position, q.size * 0.5f, q.color});
+            break;
+        case Kind::Label: {
+            const auto& l = static_cast<const Label&>(c);
+            if (l.fade < 1.0f && !out.effects.fadedLabels) return;
+            const Vec3 p = at.Position(t);
+            const float height = l.fontSize * std::fabs(t.lossyScale().y);
+            if (!w.Sees(p, LabelReach(l, height))) return;
+            out.worldTexts.push_back({p, at.Rotation(t), height, l.plain(), l.displayColor()});
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -135,10 +225,9 @@ void AddPlate(const TextPlate* plate, Vec2 center, Vec2 textSize, float alpha, D
     out.AddRect({center, size, Faded(plate->color, alpha), 1.0f, size.y * 0.3f, false});
 }
 
-void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
-    const std::type_info& type = typeid(c);
+void AddUi(const Component& c, Kind kind, Vec2 screen, float alpha, DrawList& out) {
     const Transform& t = *c.transform();
-    if (type == typeid(Image)) {
+    if (kind == Kind::Image) {
         const auto& img = static_cast<const Image&>(c);
         const auto* rect = c.gameObject()->GetComponent<UiRect>();
         if (rect == nullptr) return;
@@ -146,10 +235,10 @@ void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
         r.fillAmount = img.fillAmount();
         r.circle = img.circle;
         out.AddRect(r);
-    } else if (type == typeid(Ring) || type == typeid(Triangle)) {
+    } else if (kind == Kind::Ring || kind == Kind::Triangle) {
         const auto* rect = c.gameObject()->GetComponent<UiRect>();
         if (rect == nullptr) return;
-        const bool ring = type == typeid(Ring);
+        const bool ring = kind == Kind::Ring;
         UiRectItem r{
             rect->center(), rect->scaledSize(),
             Faded(ring ? static_cast<const Ring&>(c).color : static_cast<const Triangle&>(c).color, alpha)};
@@ -160,7 +249,7 @@ void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
             r.triangle = true;
         }
         out.AddRect(r);
-    } else if (type == typeid(Label)) {
+    } else if (kind == Kind::Label) {
         const auto& l = static_cast<const Label&>(c);
         if (l.hidden) return;
         const float height = l.fontSize * std::fabs(t.lossyScale().y);
@@ -171,15 +260,15 @@ void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
             out.AddText({b.center, height, std::move(b.text), Faded(l.displayColor(), alpha)});
             return;
         }
-        std::string text = l.plainText();
+        const std::string& text = l.plain();
         if (plate != nullptr && !text.empty()) {
             const TextMetrics& m = TextMetrics::Default();
             const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
             AddPlate(plate, ScreenPosition(t), {m.Width(text, height), m.BlockHeight(lines, height)}, alpha,
                      out);
         }
-        out.AddText({ScreenPosition(t), height, std::move(text), Faded(l.displayColor(), alpha)});
-    } else if (type == typeid(Joystick)) {
+        out.AddText({ScreenPosition(t), height, text, Faded(l.displayColor(), alpha)});
+    } else if (kind == Kind::Joystick) {
         const auto& j = static_cast<const Joystick&>(c);
         if (!j.visible()) return;
         UiRectItem base{j.center(), Vec2(2.0f * j.radius), Faded(kStickBase, alpha)};
@@ -191,24 +280,34 @@ void AddUi(const Component& c, Vec2 screen, float alpha, DrawList& out) {
     }
 }
 
-void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, const Drawn& at,
-          float alpha, DrawList& out) {
+// An object's components' kinds, found in the first pass over them and read in the second.
+constexpr size_t kKnownKinds = 16;
+
+void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec2 screen, const World& w,
+          Kinds& kinds, float alpha) {
     if (!g.activeSelf()) return;
-    for (const auto& c : g.components()) {
-        const Component& component = *c;  // clang warns on typeid of a call's result
-        if (typeid(component) == typeid(Canvas)) underCanvas = true;
-        if (typeid(component) == typeid(Highlight)) highlight = static_cast<const Highlight*>(&component);
-        if (typeid(component) == typeid(UiGroup)) alpha *= static_cast<const UiGroup&>(component).alpha;
+    const auto& components = g.components();
+    Kind known[kKnownKinds];
+    for (size_t i = 0; i < components.size(); ++i) {
+        const Component& component = *components[i];
+        const Kind kind = kinds.Of(component);
+        if (i < kKnownKinds) known[i] = kind;
+        if (kind == Kind::Canvas) underCanvas = true;
+        if (kind == Kind::Highlight) highlight = static_cast<const Highlight*>(&component);
+        if (kind == Kind::UiGroup) alpha *= static_cast<const UiGroup&>(component).alpha;
     }
     if (alpha <= 0.0f) return;
-    for (const auto& c : g.components()) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        const Component& component = *components[i];
+        const Kind kind = i < kKnownKinds ? known[i] : kinds.Of(component);
+        if (kind == Kind::Other) continue;
         if (underCanvas)
-            AddUi(*c, screen, alpha, out);
+            AddUi(component, kind, screen, alpha, w.out);
         else
-            AddWorld(*c, highlight, at, out);
+            AddWorld(component, kind, highlight, w);
     }
     for (const Transform* ch : g.transform().children())
-        Walk(*ch->gameObject(), underCanvas, highlight, screen, at, alpha, out);
+        Walk(*ch->gameObject(), underCanvas, highlight, screen, w, kinds, alpha);
 }
 
 // The four corners of a world text on screen, or false when part of it is behind the camera.
@@ -235,11 +334,12 @@ bool ScreenCorners(const CameraView& view, Vec2 screen, const WorldTextItem& ite
 
 }  // namespace
 
-void BuildDrawList(Engine& engine, DrawList& out, float alpha) {
+void BuildDrawList(Engine& engine, DrawList& out, float alpha, float viewAspect) {
     out.Clear();
     out.camera = CameraView{};
     const Drawn at{std::clamp(alpha, 0.0f, 1.0f)};
-    if (const Camera* cam = Camera::main(engine)) {
+    const Camera* cam = Camera::main(engine);
+    if (cam != nullptr) {
         const Transform& t = *cam->transform();
         out.camera.position = at.Position(t);
         out.camera.rotation = at.Rotation(t);
@@ -247,28 +347,36 @@ void BuildDrawList(Engine& engine, DrawList& out, float alpha) {
         out.camera.nearPlane = cam->nearClip;
         out.camera.farPlane = cam->farClip;
     }
-    for (const GameObject* root : engine.roots())
-        Walk(*root, false, nullptr, engine.screenSize, at, 1.0f, out);
-    HideWorldTextsUnderUi(out, engine.screenSize);
+    // Culled only for a real camera and a known picture shape; the default view is a placeholder.
+    const Vec2 screen = engine.screenSize;
+    const float aspect = viewAspect > 0.0f ? viewAspect : screen.y > 0.0f ? screen.x / screen.y : 0.0f;
+    const bool cull = cam != nullptr && aspect > 0.0f && std::isfinite(aspect);
+    const ViewFrustum view = cull ? ViewFrustum::Of(out.camera, aspect) : ViewFrustum{};
+    const World world{at, cull ? &view : nullptr, out};
+    Kinds kinds;
+    for (const GameObject* root : engine.roots()) Walk(*root, false, nullptr, screen, world, kinds, 1.0f);
+    HideWorldTextsUnderUi(out, screen);
 }
 
 void HideWorldTextsUnderUi(DrawList& list, Vec2 screen, size_t firstUi) {
     if (list.worldTexts.empty()) return;
-    std::vector<const UiRectItem*> covers;
-    for (size_t i = firstUi; i < list.ui.size(); ++i) {
-        const UiRectItem& r = list.ui[i].rect;
-        if (!list.ui[i].isText && r.color.a >= kWorldTextCover && !r.circle && !r.triangle &&
-            r.ring <= 0.0f && r.fillAmount > 0.0f)
-            covers.push_back(&r);
-    }
-    if (covers.empty()) return;
+    // Looked through in place, twice a frame: a list of the panels would be allocated each time.
+    const auto covers = [](const DrawList::UiItem& item) {
+        const UiRectItem& r = item.rect;
+        return !item.isText && r.color.a >= kWorldTextCover && !r.circle && !r.triangle && r.ring <= 0.0f &&
+               r.fillAmount > 0.0f;
+    };
+    const auto begin = list.ui.begin() + static_cast<std::ptrdiff_t>(std::min(firstUi, list.ui.size()));
+    if (std::none_of(begin, list.ui.end(), covers)) return;
     std::erase_if(list.worldTexts, [&](const WorldTextItem& item) {
         Vec2 lo, hi;
         if (!ScreenCorners(list.camera, screen, item, lo, hi)) return false;
-        return std::any_of(covers.begin(), covers.end(), [&](const UiRectItem* r) {
-            const Vec2 half = glm::abs(r->size) * 0.5f;
-            return lo.x < r->position.x + half.x && hi.x > r->position.x - half.x &&
-                   lo.y < r->position.y + half.y && hi.y > r->position.y - half.y;
+        return std::any_of(begin, list.ui.end(), [&](const DrawList::UiItem& cover) {
+            if (!covers(cover)) return false;
+            const UiRectItem& r = cover.rect;
+            const Vec2 half = glm::abs(r.size) * 0.5f;
+            return lo.x < r.position.x + half.x && hi.x > r.position.x - half.x &&
+                   lo.y < r.position.y + half.y && hi.y > r.position.y - half.y;
         });
     });
 }

@@ -15,7 +15,9 @@ class Engine;
 // World objects the last engine frame moved are drawn `alpha` of the way from their pose
 // before it to their pose now (1: as they stand; the UI always is).
 // World labels under a UI panel are left out (see HideWorldTextsUnderUi).
-void BuildDrawList(Engine& engine, DrawList& out, float alpha = 1.0f);
+// With a main camera, world items wholly outside its view are left out too, the view as wide
+// as `viewAspect` (width / height of the picture the world is drawn in; 0: the engine's screen).
+void BuildDrawList(Engine& engine, DrawList& out, float alpha = 1.0f, float viewAspect = 0.0f);
 
 // UI rectangles at least this opaque are panels: no world label shows through one.
 inline constexpr float kWorldTextCover = 0.3f;

@@ -106,8 +106,17 @@ Label::Parsed Label::ParseRichText(std::string_view s) {
     return out;
 }
 
+const Label::Parsed& Label::Cached() const {
+    if (!parsedOnce_ || parsedFrom_ != text) {
+        parsed_ = ParseRichText(text);
+        parsedFrom_ = text;
+        parsedOnce_ = true;
+    }
+    return parsed_;
+}
+
 Color Label::displayColor() const {
-    const Parsed p = ParseRichText(text);
+    const Parsed& p = Cached();
     Color c = p.leadingColor ? *p.leadingColor : color;
     c.a *= p.leadingColor ? color.a * fade : fade;
     return c;

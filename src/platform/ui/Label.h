@@ -50,10 +50,19 @@ class Label : public ComponentT<Label> {
     // A colour name (red, white, ...) or #RGB, #RRGGBB, #RRGGBBAA.
     static std::optional<Color> ParseColor(std::string_view value);
 
-    std::string plainText() const { return ParseRichText(text).plain; }
+    std::string plainText() const { return plain(); }
+    // The same, parsed again only when `text` changed since the last look: drawing asks for
+    // every label's text every frame.
+    const std::string& plain() const { return Cached().plain; }
     // The colour the whole text starts in: a leading <color> tag wins, faded by `color`'s alpha
     // and by `fade`.
     Color displayColor() const;
+
+  private:
+    const Parsed& Cached() const;
+    mutable std::string parsedFrom_;
+    mutable Parsed parsed_;
+    mutable bool parsedOnce_ = false;
 };
 
 }  // namespace coil

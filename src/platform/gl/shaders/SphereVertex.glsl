@@ -1,3 +1,4 @@
+// One instance per sphere; gl_VertexID (0..3, from the quad indices) picks the corner.
 layout(location = 0) in vec4 aCenterRadius;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uView;
