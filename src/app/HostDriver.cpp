@@ -131,7 +131,7 @@ void HostDriver::Handle(const WindowEvents& raw) {
 }
 
 bool HostDriver::MenuMode() const {
-    return Halted() || settings_->EndScreenUp() || engine_.FindObjectOfType<Player>() == nullptr ||
+    return Halted() || settings_->EndScreenUp() || players_.Active(engine_) == nullptr ||
            engine_.time().timeScale == 0.0f;
 }
 
@@ -256,7 +256,7 @@ bool HostDriver::Step() {
     ++stepCount_;
     // A start tap makes the run's controller before the frame it goes in with.
     if (!player_)
-        if (Player* p = engine_.FindObjectOfType<Player>()) {
+        if (Player* p = players_.Active(engine_)) {
             player_ = p;
             runStart_ = frameCount_;
         }

@@ -35,6 +35,7 @@
 #include "app/SettingsScreen.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SceneLookup.h"
 #include "platform/host/StepClock.h"
 #include "platform/host/WindowEvents.h"
 #include "platform/render/DrawList.h"
@@ -169,6 +170,8 @@ class HostDriver {
     uint64_t frameCount_ = 0;
     std::optional<uint64_t> runStart_;
     Ref<Player> player_;  // the run's controller, once a start tap made one
+    mutable SceneLookup<Player> players_{
+        SceneLookup<Player>::Comes::AnyTime};  // asked every frame and step: held, not searched for
     MenuFocus focus_;
     StepRecorder* recorder_ = nullptr;
 };

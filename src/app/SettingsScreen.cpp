@@ -118,7 +118,7 @@ void SettingsScreen::Mirror() {
 }
 
 bool SettingsScreen::EndScreenUp() const {
-    return engine_.FindObjectOfType<DeathScreen>() != nullptr;
+    return endScreen_.Active(engine_) != nullptr;
 }
 
 void SettingsScreen::Offer() const {
@@ -222,7 +222,7 @@ void SettingsScreen::KeyPressed(const std::string& path) {
 
 bool SettingsScreen::GearShown() const {
     if (open_ || pause_.paused()) return false;
-    const TapStart* start = engine_.FindObjectOfType<TapStart>();
+    const TapStart* start = tapStart_.Active(engine_);
     return start != nullptr && !start->gameObject()->isDestroyRequested();
 }
 

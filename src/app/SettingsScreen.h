@@ -14,6 +14,7 @@
 
 #include "app/GameControls.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneLookup.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/QualityStep.h"
 #include "platform/ui/PauseControl.h"
@@ -21,8 +22,10 @@
 
 namespace coil {
 
+class DeathScreen;
 class Engine;
 class Settings;
+class TapStart;
 
 struct SettingsValues {
     bool leftHanded = false;
@@ -184,6 +187,9 @@ class SettingsScreen {
     std::optional<GameControls::Action> awaiting_;
     Control press_ = Control::None;  // what the pointer that is down belongs to
     int64_t pressId_ = 0;
+    // Asked every frame: held, not looked for in the whole scene each time.
+    mutable SceneLookup<DeathScreen> endScreen_{SceneLookup<DeathScreen>::Comes::WithScene};
+    mutable SceneLookup<TapStart> tapStart_{SceneLookup<TapStart>::Comes::WithScene};
 };
 
 }  // namespace coil

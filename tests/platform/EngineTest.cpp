@@ -5,6 +5,7 @@
 
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneLookup.h"
 
 namespace coil {
 namespace {
@@ -96,6 +97,33 @@ TEST_F(EngineTest, DestroyedRefIsNoneAfterTheFrameAndItsCallsNeverRun) {
     EXPECT_LT(IndexOf("a.OnDisable"), IndexOf("a.OnDestroy"));
     for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
     EXPECT_FALSE(Has("a.Ping"));
+}
+
+// A held look-up finds what FindObjectOfType finds: a new one once the held one is gone, the
+// active one only while it is active, and one made at run time as soon as it is made.
+TEST_F(EngineTest, SceneLookupFindsWhatTheSceneHoldsAfterLoadsAndMadeObjects) {
+    engine.RegisterScene(
+        "S", [this](Engine& e) { e.Instantiate(MakeTemplate("S" + std::to_string(e.sceneLoads()), "s")); });
+    SceneLookup<Probe> withScene(SceneLookup<Probe>::Comes::WithScene);
+    SceneLookup<Probe> anyTime(SceneLookup<Probe>::Comes::AnyTime);
+    EXPECT_EQ(withScene.Get(engine), nullptr);
+    EXPECT_EQ(anyTime.Get(engine), nullptr);
+    GameObject* made = engine.Instantiate(MakeTemplate("A", "a"));
+    EXPECT_EQ(anyTime.Get(engine), made->GetComponent<Probe>()) << "made at run time";
+    engine.LoadSceneNow("S");
+    Probe* first = engine.FindObjectOfType<Probe>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(withScene.Get(engine), first);
+    first->gameObject()->SetActive(false);
+    EXPECT_EQ(withScene.Active(engine), nullptr) << "held, but inactive";
+    EXPECT_EQ(withScene.Get(engine), first);
+    first->gameObject()->SetActive(true);
+    EXPECT_EQ(withScene.Active(engine), first);
+    engine.LoadSceneNow("S");
+    Probe* second = engine.FindObjectOfType<Probe>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(withScene.Get(engine), second) << "the held one went with its scene";
+    EXPECT_EQ(anyTime.Get(engine), second);
 }
 
 TEST_F(EngineTest, DelayedCallRunsWhenDueInScaledTime) {

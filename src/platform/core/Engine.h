@@ -62,6 +62,8 @@ class Engine {
     void Destroy(GameObject* obj);
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return liveCount_; }
+    // Components made so far (in the scene and in templates): grows whenever any is made.
+    uint64_t componentsMade() const { return nextSequence_; }
 
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
