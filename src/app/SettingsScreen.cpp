@@ -232,32 +232,49 @@ SettingsScreen::Box SettingsScreen::GearBox(Vec2 screen) const {
     return {{x, screen.y - safe.top + gearOffset.y}, Vec2(gearSize)};
 }
 
-SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
-    if (open_ && page_ == Page::Controls && controls_ != nullptr) return ControlsLayoutFor(screen);
-    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + 8 * kPitch + kPad);
+struct SettingsScreen::Frame {
+    Vec2 origin;  // the panel's middle, on screen
+    float k;      // screen pixels per panel unit
+    bool twoColumns;
+    Vec2 size;  // the panel, in its own units
+    float band, pitch;
+    Vec2 Slot(int i) const {
+        const int column = twoColumns ? i / 4 : 0;
+        const int row = twoColumns ? i % 4 : i;
+        const float x = twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
+        const float y = size.y * 0.5f - band - pitch * 0.5f - static_cast<float>(row) * pitch;
+        return Vec2(x, y);
+    }
+};
+
+SettingsScreen::Frame SettingsScreen::FrameFor(Vec2 screen, int rows, float pitch, Layout& l) {
+    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + static_cast<float>(rows) * pitch + kPad);
     const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
     const auto fit = [&](Vec2 size) {
         return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
     };
-    Layout l;
     l.twoColumns = fit(twoColumns) > fit(oneColumn);
-    const Vec2 size = l.twoColumns ? twoColumns : oneColumn;
-    const float k = l.scale = std::max(fit(size), 0.05f);
-    const Vec2 origin = screen * 0.5f;
-    l.panel = {origin, size * k};
-    const float band = l.twoColumns ? kWideTitleBand : kTitleBand;
-    const float pitch = l.twoColumns ? kWidePitch : kPitch;
-    l.title = origin + Vec2(0, size.y * 0.5f - band * 0.5f - 10) * k;
+    Frame f{screen * 0.5f,
+            0.0f,
+            l.twoColumns,
+            l.twoColumns ? twoColumns : oneColumn,
+            l.twoColumns ? kWideTitleBand : kTitleBand,
+            l.twoColumns ? kWidePitch : pitch};
+    f.k = l.scale = std::max(fit(f.size), 0.05f);
+    l.panel = {f.origin, f.size * f.k};
+    l.title = f.origin + Vec2(0, f.size.y * 0.5f - f.band * 0.5f - 10) * f.k;
+    return f;
+}
 
+SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
+    if (open_ && page_ == Page::Controls && controls_ != nullptr) return ControlsLayoutFor(screen);
+    Layout l;
     // Eight slots: left-handed, vibration, frame rate, reduced motion, text size, the volume's
     // label, its controls, Done; in two columns the last four make the second.
-    const auto slot = [&](int i) {
-        const int column = l.twoColumns ? i / 4 : 0;
-        const int row = l.twoColumns ? i % 4 : i;
-        const float x = l.twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
-        const float y = size.y * 0.5f - band - pitch * 0.5f - static_cast<float>(row) * pitch;
-        return Vec2(x, y);
-    };
+    const Frame f = FrameFor(screen, 8, kPitch, l);
+    const Vec2 origin = f.origin;
+    const float k = f.k;
+    const auto slot = [&](int i) { return f.Slot(i); };
     const auto put = [&](Control c, Vec2 center, Vec2 extent) {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };
@@ -306,27 +323,11 @@ SettingsScreen::Layout SettingsScreen::ControlsLayoutFor(Vec2 screen) const {
     // One row per action and one for Defaults and Back: four to a column where two stand.
     constexpr int kRows = GameControls::kActionCount + 1;
     constexpr float kControlsPitch = 130;
-    const Vec2 oneColumn(kColumn + 2 * kPad, kTitleBand + kRows * kControlsPitch + kPad);
-    const Vec2 twoColumns(2 * kColumn + kColumnGap + 2 * kPad, kWideTitleBand + 4 * kWidePitch + kPad);
-    const auto fit = [&](Vec2 size) {
-        return std::min({0.96f * screen.x / size.x, 0.94f * screen.y / size.y, kMaxScale});
-    };
     Layout l;
-    l.twoColumns = fit(twoColumns) > fit(oneColumn);
-    const Vec2 size = l.twoColumns ? twoColumns : oneColumn;
-    const float k = l.scale = std::max(fit(size), 0.05f);
-    const Vec2 origin = screen * 0.5f;
-    l.panel = {origin, size * k};
-    const float band = l.twoColumns ? kWideTitleBand : kTitleBand;
-    const float pitch = l.twoColumns ? kWidePitch : kControlsPitch;
-    l.title = origin + Vec2(0, size.y * 0.5f - band * 0.5f - 10) * k;
-    const auto slot = [&](int i) {
-        const int column = l.twoColumns ? i / 4 : 0;
-        const int row = l.twoColumns ? i % 4 : i;
-        const float x = l.twoColumns ? (column == 0 ? -1.0f : 1.0f) * (kColumn + kColumnGap) * 0.5f : 0.0f;
-        const float y = size.y * 0.5f - band - pitch * 0.5f - static_cast<float>(row) * pitch;
-        return Vec2(x, y);
-    };
+    const Frame f = FrameFor(screen, kRows, kControlsPitch, l);
+    const Vec2 origin = f.origin;
+    const float k = f.k;
+    const auto slot = [&](int i) { return f.Slot(i); };
     const auto put = [&](Control c, Vec2 center, Vec2 extent) {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };

@@ -176,6 +176,10 @@ class SettingsScreen {
     void AddScreen(DrawList& list, Vec2 screen) const;
     void AddControlsPage(DrawList& list, Vec2 screen, const Layout& l) const;
     Layout ControlsLayoutFor(Vec2 screen) const;
+    // The panel and its title for `rows` rows of `pitch`, or four rows to a column in two
+    // columns where that fits the screen larger; its Slot(i) is where row i stands.
+    struct Frame;
+    static Frame FrameFor(Vec2 screen, int rows, float pitch, Layout& l);
 
     Engine& engine_;
     Settings& settings_;
