@@ -269,8 +269,8 @@ SettingsScreen::Frame SettingsScreen::FrameFor(Vec2 screen, int rows, float pitc
 SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
     if (open_ && page_ == Page::Controls && controls_ != nullptr) return ControlsLayoutFor(screen);
     Layout l;
-    // Eight slots: left-handed, vibration, frame rate, reduced motion, text size, the volume's
-    // label, its controls, Done; in two columns the last four make the second.
+    // Eight slots: left-handed, vibration, frame rate, effects, reduced motion, text size, the
+    // volume, Done; in two columns the last four make the second.
     const Frame f = FrameFor(screen, 8, kPitch, l);
     const Vec2 origin = f.origin;
     const float k = f.k;
@@ -279,34 +279,41 @@ SettingsScreen::Layout SettingsScreen::LayoutFor(Vec2 screen) const {
         l.controls[static_cast<size_t>(c)] = Scaled(origin, k, center, extent);
     };
     const float right = kColumn * 0.5f, left = -kColumn * 0.5f;
-    // Each label may take the row up to its control, less a gap; the volume's, up to its value.
-    constexpr float kSwitch = 200, kChoice = 140, kStep = 150, kGap = 8;
-    const float rooms[] = {kColumn - 30 - kSwitch,
-                           kColumn - 30 - kSwitch,
-                           kColumn - 30 - 2 * kChoice - kGap,
-                           kColumn - 30 - kSwitch,
-                           kColumn - 30 - 3 * kStep - 2 * kGap,
-                           kColumn - 30 - 120};
-    for (int i = 0; i < 6; ++i) {
-        l.labels[static_cast<size_t>(i)] = origin + (slot(i) + Vec2(left + 10, 0)) * k;
-        l.labelRoom[static_cast<size_t>(i)] = rooms[i] * k;
+    // Each label may take the row up to its control, less a gap.
+    constexpr float kSwitch = 200, kChoice = 140, kStep = 130, kGap = 8;
+    constexpr float kSwitchRoom = kColumn - 30 - kSwitch, kStepsRoom = kColumn - 30 - 3 * kStep - 2 * kGap;
+    const float rooms[] = {kSwitchRoom, kSwitchRoom, kColumn - 30 - 2 * kChoice - kGap,
+                           kStepsRoom,  kSwitchRoom, kStepsRoom};
+    for (size_t i = 0; i < l.labels.size(); ++i) {
+        l.labels[i] = origin + (slot(static_cast<int>(i)) + Vec2(left + 10, 0)) * k;
+        l.labelRoom[i] = rooms[i] * k;
     }
+    // Three steps from the right end of a row, the first of them leftmost.
+    const auto steps = [&](Control first, int row) {
+        for (int i = 0; i < 3; ++i)
+            put(static_cast<Control>(static_cast<int>(first) + 2 - i),
+                slot(row) +
+                    Vec2(right - kStep * (0.5f + static_cast<float>(i)) - kGap * static_cast<float>(i), 0),
+                {kStep, kRow});
+    };
     put(Control::LeftHanded, slot(0) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
     put(Control::Haptics, slot(1) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
     put(Control::FrameCap60, slot(2) + Vec2(right - kChoice * 0.5f, 0), {kChoice, kRow});
     put(Control::FrameCap30, slot(2) + Vec2(right - kChoice * 1.5f - kGap, 0), {kChoice, kRow});
-    put(Control::ReducedMotion, slot(3) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
-    for (int i = 0; i < 3; ++i)
-        put(static_cast<Control>(static_cast<int>(Control::TextSize150) - i),
-            slot(4) + Vec2(right - kStep * (0.5f + static_cast<float>(i)) - kGap * static_cast<float>(i), 0),
-            {kStep, kRow});
-    l.volumeValue = origin + (slot(5) + Vec2(right - 10, 0)) * k;
+    steps(Control::EffectsAuto, 3);
+    put(Control::ReducedMotion, slot(4) + Vec2(right - kSwitch * 0.5f, 0), {kSwitch, kRow});
+    steps(Control::TextSize100, 5);
+    // The volume: its steps at the ends, the bar between with the name and value over its track.
     put(Control::VolumeDown, slot(6) + Vec2(left + kRow * 0.5f, 0), {kRow, kRow});
     put(Control::VolumeUp, slot(6) + Vec2(right - kRow * 0.5f, 0), {kRow, kRow});
     const float bar = kColumn - 2 * kRow - 40;
     put(Control::VolumeBar, slot(6), {bar, kRow});
-    // The knob's middle reaches the bar's ends, so both ends of the range are easy to hit.
-    l.volumeTrack = Scaled(origin, k, slot(6), {bar - 60, 24});
+    // The knob's middle reaches the track's ends, so both ends of the range are easy to hit.
+    constexpr float kTrackDrop = 26;
+    l.volumeTrack = Scaled(origin, k, slot(6) - Vec2(0, kTrackDrop), {bar - 60, 24});
+    l.volumeLabel = origin + (slot(6) + Vec2(-bar * 0.5f + 12, kTrackDrop + 4)) * k;
+    l.volumeValue = origin + (slot(6) + Vec2(bar * 0.5f - 12, kTrackDrop + 4)) * k;
+    l.volumeRoom = (bar - 24) * k;
     const Vec2 last = slot(7) + Vec2(0, l.twoColumns ? 0.0f : -10.0f);
     if (controls_ == nullptr) {
         put(Control::Done, last, {360, kRow});
@@ -391,6 +398,12 @@ void SettingsScreen::Activate(Control c) {
         case Control::TextSize125:
         case Control::TextSize150:
             SetTextSize(kTextSizes[static_cast<int>(c) - static_cast<int>(Control::TextSize100)]);
+            break;
+        case Control::EffectsAuto:
+        case Control::EffectsFull:
+        case Control::EffectsLow:
+            SetEffects(
+                static_cast<EffectsMode>(static_cast<int>(c) - static_cast<int>(Control::EffectsAuto)));
             break;
         case Control::Done:
             Close();
@@ -538,8 +551,8 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddText({corner, 24 * k, TextOf(engine_, "SettingsVersion", {{"version", VersionText()}}), kDim,
                   TextAlign::Right});
 
-    const char* labels[] = {"SettingsLeftHanded",    "SettingsVibration", "SettingsFrameRate",
-                            "SettingsReducedMotion", "SettingsTextSize",  "SettingsVolume"};
+    const char* labels[] = {"SettingsLeftHanded", "SettingsVibration",     "SettingsFrameRate",
+                            "SettingsEffects",    "SettingsReducedMotion", "SettingsTextSize"};
     const TextMetrics& metrics = TextMetrics::Default();
     for (size_t i = 0; i < l.labels.size(); ++i) {
         // Bigger text takes a second line before it runs into its control.
@@ -562,24 +575,32 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
                       Fitted(state, 32 * k * ts, track.x - knob - 8 * k), state, kInk, TextAlign::Center});
     }
 
-    for (const auto& [c, fps] : {std::pair{Control::FrameCap30, 30}, std::pair{Control::FrameCap60, 60}}) {
-        const bool chosen = values_.frameCap == fps;
+    // A row of choices, the chosen one lit.
+    const auto choice = [&](Control c, bool chosen, const std::string& words) {
         box(c, shade(c, chosen ? kAccent : kControl), 20);
-        inside(c, kText, TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}),
-               chosen ? kInk : kDim);
-    }
-    for (size_t i = 0; i < std::size(kTextSizes); ++i) {
-        const auto c = static_cast<Control>(static_cast<size_t>(Control::TextSize100) + i);
-        const bool chosen = values_.textSize == kTextSizes[i];
-        box(c, shade(c, chosen ? kAccent : kControl), 20);
-        inside(c, kText,
-               TextOf(engine_, "SettingsTextSizeStep", {{"percent", std::to_string(kTextSizes[i])}}),
-               chosen ? kInk : kDim);
-    }
+        inside(c, kText, words, chosen ? kInk : kDim);
+    };
+    for (const int fps : {30, 60})
+        choice(fps == 30 ? Control::FrameCap30 : Control::FrameCap60, values_.frameCap == fps,
+               TextOf(engine_, "SettingsFrameCap", {{"fps", std::to_string(fps)}}));
+    const char* modes[] = {"SettingsEffectsAuto", "SettingsEffectsFull", "SettingsEffectsLow"};
+    for (size_t i = 0; i < std::size(modes); ++i)
+        choice(static_cast<Control>(static_cast<size_t>(Control::EffectsAuto) + i),
+               static_cast<size_t>(values_.effects) == i, TextOf(engine_, modes[i]));
+    for (size_t i = 0; i < std::size(kTextSizes); ++i)
+        choice(static_cast<Control>(static_cast<size_t>(Control::TextSize100) + i),
+               values_.textSize == kTextSizes[i],
+               TextOf(engine_, "SettingsTextSizeStep", {{"percent", std::to_string(kTextSizes[i])}}));
 
-    list.AddText({l.volumeValue, text,
-                  TextOf(engine_, "SettingsVolumeValue", {{"volume", std::to_string(values_.volume)}}), kInk,
-                  TextAlign::Right});
+    // The volume's name and value over its track, smaller than the row labels to leave it room.
+    const float small = 32 * k * ts;
+    const std::string value =
+        TextOf(engine_, "SettingsVolumeValue", {{"volume", std::to_string(values_.volume)}});
+    const float valueWidth = metrics.Width(value, small);
+    const std::string name = TextOf(engine_, "SettingsVolume");
+    const float nameRoom = std::max(l.volumeRoom - valueWidth - 16 * k, 0.0f);
+    list.AddText({l.volumeLabel, Fitted(name, small, nameRoom), name, kInk, TextAlign::Left});
+    list.AddText({l.volumeValue, small, value, kInk, TextAlign::Right});
     for (const Control c : {Control::VolumeDown, Control::VolumeUp}) {
         box(c, shade(c, kControl), 20);
         const Vec2 at = l[c].center;
@@ -591,7 +612,7 @@ void SettingsScreen::AddScreen(DrawList& list, Vec2 screen) const {
     list.AddRect({track.center, track.size, kControl, 1.0f, track.size.y * 0.5f, false});
     list.AddRect({track.center, track.size, kAccent, u, track.size.y * 0.5f, false});
     const Vec2 knob(track.center.x + (u - 0.5f) * track.size.x, track.center.y);
-    list.AddRect({knob, Vec2(64 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
+    list.AddRect({knob, Vec2(56 * k), press_ == Control::VolumeBar ? kPressed : kInk, 1.0f, 0.0f, true});
 
     box(Control::Done, shade(Control::Done, kAccent), 28);
     inside(Control::Done, 44, TextOf(engine_, "Done"), kInk);

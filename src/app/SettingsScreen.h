@@ -1,5 +1,6 @@
 #pragma once
-// The settings screen: left-handed play, vibration, the frame cap and the sound volume, opened
+// The settings screen: left-handed play, vibration, the frame cap, the drawing effects, reduced
+// motion, the text size and the sound volume, opened
 // from the paused screen's "Settings" button or from the gear shown on the start screen. It
 // sits in front of the pause control: pointers reach it first, then the pause control, then
 // the game. While it is open the game is not advanced and no tap reaches it. Every change is
@@ -33,7 +34,7 @@ struct SettingsValues {
     int frameCap = 60;  // 30 or 60
     int volume = 80;    // 0..100
     bool reducedMotion = false;
-    // The settings file's "effects": 0 auto, 1 full, 2 low (QualityStep); no row on screen yet.
+    // The settings file's "effects": 0 auto, 1 full, 2 low (QualityStep).
     EffectsMode effects = EffectsMode::Auto;
     int textSize = 100;  // per cent of the UI's authored text: 100, 125 or 150
     bool operator==(const SettingsValues&) const = default;
@@ -62,6 +63,9 @@ class SettingsScreen {
         TextSize100,
         TextSize125,
         TextSize150,
+        EffectsAuto,  // EffectsMode's order
+        EffectsFull,
+        EffectsLow,
         Done,
         Controls,  // opens the controls page
         // The controls page: one key button per action (GameControls::Action order), then its own two.
@@ -90,11 +94,14 @@ class SettingsScreen {
         Box panel;
         Vec2 title{0.0f};
         std::array<Box, static_cast<size_t>(Control::Count)> controls{};
-        // Left ends: left-handed, vibration, frame rate, reduced motion, text size, volume.
+        // Left ends: left-handed, vibration, frame rate, effects, reduced motion, text size.
         std::array<Vec2, 6> labels{};
         std::array<float, 6> labelRoom{};  // the width each may take before its control
-        Vec2 volumeValue{0.0f};            // right end
-        Box volumeTrack;                   // the drawn bar inside the VolumeBar control
+        // The volume's name and value stand over its track, inside the VolumeBar control.
+        Vec2 volumeLabel{0.0f};  // left end
+        Vec2 volumeValue{0.0f};  // right end
+        float volumeRoom = 0.0f;
+        Box volumeTrack;  // the drawn bar inside the VolumeBar control
         // The controls page: each action's name, at its left end.
         std::array<Vec2, GameControls::kActionCount> actionLabels{};
         float actionRoom = 0.0f;  // their width before the key buttons

@@ -100,12 +100,22 @@ TEST_F(SettingsScreenTest, EachControlSavesItsEntryAndHandsTheValuesOn) {
          C::TextSize125,
          0,
          {d.leftHanded, d.haptics, d.frameCap, d.volume, false, d.effects, 125}},
+        {"low effects",
+         C::EffectsLow,
+         0,
+         {d.leftHanded, d.haptics, d.frameCap, d.volume, false, EffectsMode::Low}},
+        {"full effects",
+         C::EffectsFull,
+         0,
+         {d.leftHanded, d.haptics, d.frameCap, d.volume, false, EffectsMode::Full}},
+        {"automatic effects again", C::EffectsAuto, 0, d},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(File());
         if (c.control == C::FrameCap60) WriteBytes(File(), R"({"version": 1, "values": {"frameCap": 30}})");
         if (c.control == C::TextSize125) WriteBytes(File(), R"({"version": 1, "values": {"textSize": 150}})");
+        if (c.control == C::EffectsAuto) WriteBytes(File(), R"({"version": 1, "values": {"effects": 2}})");
         Screen().Open();
         applied.clear();
         volumes.clear();
@@ -356,7 +366,7 @@ TEST_F(SettingsScreenTest, TheLayoutFitsEachScreenWithControlsAPhoneCanHit) {
             std::vector<SettingsScreen::Box> boxes;
             for (size_t i = 0; i < l.controls.size(); ++i)
                 if (static_cast<C>(i) != C::Gear && l.controls[i].size.x > 0) boxes.push_back(l.controls[i]);
-            EXPECT_EQ(boxes.size(), controlsPage ? 9u : 13u);
+            EXPECT_EQ(boxes.size(), controlsPage ? 9u : 16u);
             for (size_t i = 0; i < boxes.size(); ++i) {
                 EXPECT_TRUE(inside(l.panel, boxes[i])) << i;
                 EXPECT_GE(std::min(boxes[i].size.x, boxes[i].size.y) * c.css, 48.0f) << i;

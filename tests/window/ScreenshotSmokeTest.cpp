@@ -182,27 +182,34 @@ bool Accent(Picture::Rgb c) {
 }
 
 TEST_F(ScreenshotSmokeTest, TheSettingsScreenShowsTheSavedValuesOverADimmedGame) {
-    WriteSettings(R"("tutorialCompleted": 1, "leftHanded": 1, "haptics": 0, "frameCap": 30, "volume": 40)");
+    WriteSettings(
+        R"("tutorialCompleted": 1, "leftHanded": 1, "haptics": 0, "frameCap": 30, "volume": 40, "effects": 2)");
     const Picture p = Shoot("settings.png", "--after 0.5 --seed 2 --open-settings");
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
     // One column at 720 x 1280: title, then rows about 130 pixels apart from y 238, Done at 1158
-    // on the right of its row (Controls is on the left).
+    // on the right of its row (Controls is on the left); the volume's figure over its bar's right end.
     const int title = p.Count(230, 92, 490, 152, NearWhite);
     const int leftHanded = p.Count(465, 200, 630, 275, Accent);
     const int vibration = p.Count(465, 330, 630, 405, Accent);
     const int cap30 = p.Count(382, 450, 503, 546, Accent), cap60 = p.Count(514, 450, 636, 546, Accent);
-    const int value = p.Count(575, 870, 640, 910, NearWhite);
+    const int effectsAuto = p.Count(276, 582, 388, 676, Accent),
+              effectsLow = p.Count(522, 582, 634, 676, Accent);
+    const int value = p.Count(465, 975, 515, 1010, NearWhite);
     const int done = p.Count(376, 1108, 638, 1209, Accent);
     const int outside = p.Count(0, 0, p.width, 30, Accent) + p.Count(0, 1250, p.width, p.height, Accent);
-    std::printf("title %d, left-handed %d, vibration %d, 30 %d, 60 %d, value %d, done %d, outside %d\n",
-                title, leftHanded, vibration, cap30, cap60, value, done, outside);
+    std::printf(
+        "title %d, left-handed %d, vibration %d, 30 %d, 60 %d, auto %d, low %d, value %d, done %d, "
+        "outside %d\n",
+        title, leftHanded, vibration, cap30, cap60, effectsAuto, effectsLow, value, done, outside);
     EXPECT_GE(title, 1000) << "\"Settings\"";
     EXPECT_GE(leftHanded, 4000) << "left-handed is on";
     EXPECT_LT(vibration, 200) << "vibration is off";
     EXPECT_GE(cap30, 8000) << "30 is the chosen cap";
     EXPECT_LT(cap60, 200);
-    EXPECT_GE(value, 200) << "the volume's figure";
+    EXPECT_GE(effectsLow, 8000) << "low effects are chosen";
+    EXPECT_LT(effectsAuto, 200);
+    EXPECT_GE(value, 80) << "the volume's figure";
     EXPECT_GE(done, 21000) << "the Done button";
     EXPECT_LT(outside, 50) << "the game around the panel is dimmed";
 }

@@ -885,14 +885,14 @@ async function main() {
       s = await state(page);
       const controls = s.buttons.filter((b) => b.type === "SettingsScreen");
       const small = controls.filter((b) => b.width < 48 || b.height < 48).map((b) => b.operation);
-      check(opened && controls.length === 8 && small.length === 0, "the gear opens the settings screen, every control 48 CSS px or more",
+      check(opened && controls.length === 11 && small.length === 0, "the gear opens the settings screen, every control 48 CSS px or more",
         small.length ? `too small: ${small.join(", ")}` : `${controls.length} controls`);
-      for (const operation of ["LeftHanded", "FrameCap30", "VolumeDown"]) if (host(s, operation)) await tap(page, host(s, operation));
+      for (const operation of ["LeftHanded", "FrameCap30", "EffectsFull", "VolumeDown"]) if (host(s, operation)) await tap(page, host(s, operation));
       await waitFor(page, () => Module.coilState().settings.volume === 70, "", 3000);
       if (host(s, "Done")) await tap(page, host(s, "Done"));
       await waitFor(page, () => !Module.coilState().settingsOpen, "", 3000);
       const chosen = await state(page);
-      const expected = (x) => x.leftHanded === 1 && x.frameCap === 30 && x.volume === 70 && x.haptics === 1;
+      const expected = (x) => x.leftHanded === 1 && x.frameCap === 30 && x.effects === 1 && x.volume === 70 && x.haptics === 1;
       check(expected(chosen.settings) && !chosen.settingsOpen && !chosen.started,
         "the settings screen saves each tap and Done closes it without starting a run", JSON.stringify(chosen.settings));
       await waitFor(page, () => Module.coilState().storage.pendingWrites === 0, "IndexedDB writes", 10000);

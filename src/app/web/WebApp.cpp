@@ -392,8 +392,10 @@ std::string WebApp::StateJson() const {
         for (const auto& [control, name] :
              {std::pair{C::LeftHanded, "LeftHanded"}, std::pair{C::Haptics, "Haptics"},
               std::pair{C::FrameCap30, "FrameCap30"}, std::pair{C::FrameCap60, "FrameCap60"},
-              std::pair{C::VolumeDown, "VolumeDown"}, std::pair{C::VolumeBar, "VolumeBar"},
-              std::pair{C::VolumeUp, "VolumeUp"}, std::pair{C::Done, "Done"}})
+              std::pair{C::EffectsAuto, "EffectsAuto"}, std::pair{C::EffectsFull, "EffectsFull"},
+              std::pair{C::EffectsLow, "EffectsLow"}, std::pair{C::VolumeDown, "VolumeDown"},
+              std::pair{C::VolumeBar, "VolumeBar"}, std::pair{C::VolumeUp, "VolumeUp"},
+              std::pair{C::Done, "Done"}})
             host(name, layout[control]);
     }
     return state.dump();
