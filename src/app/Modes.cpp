@@ -238,6 +238,8 @@ bool ModeRunner::PlayFrame(const WindowEvents& ev, double realSeconds) {
             PlayRun(saved, from ? static_cast<long long>(*from) : -1);
         return true;
     }
+    if (ev.frameGraphToggled)
+        given_.frameGraph = options_.frameGraph = !options_.frameGraph;  // F3, kept for the next game
     list_.effects = quality_.effects();
     driver_->BuildFrame(list_);
     if (options_.frameGraph) graph_.AddTo(list_, driver_->ui().logical, quality_.budgetMs());

@@ -41,7 +41,10 @@ class TestHost final : public ModeHost {
     }
     UiFloors Floors() const override { return UiFloors::DesktopWindow(); }
     Vec2 Drawable() const override { return {720, 1280}; }
-    void Draw(const DrawList&) override { ++drawn; }
+    void Draw(const DrawList& list) override {
+        ++drawn;
+        lastUi = list.ui.size();
+    }
     IAudio& Audio() override { return audio; }
     IHaptics& Haptics() override { return haptics; }
     void ApplySettings(const SettingsValues&, bool) override {}
@@ -51,6 +54,7 @@ class TestHost final : public ModeHost {
 
     int opened = 0;
     long drawn = 0;
+    size_t lastUi = 0;
     std::string offered;
     NullAudio audio;
     NullHaptics haptics;
@@ -146,6 +150,32 @@ TEST(ModesBench, RunsItsFramesAndEnds) {
     EXPECT_EQ(modes.times().Count(), 40u);
     EXPECT_EQ(host.drawn, 40);
     EXPECT_EQ(RunsIn(folder.Path()), 0u) << "a bench keeps no run";
+}
+
+TEST(ModesPlay, F3ShowsAndHidesTheFrameGraph) {
+    TempFolder folder;
+    Options given;
+    given.seed = 4;
+    given.seedGiven = true;
+    given.snakes = 4;
+    ModeRunner::Traits traits;
+    traits.dataDir = folder.Path();
+    TestHost host;
+    ModeRunner modes(given, host, traits);
+    ASSERT_EQ(modes.Open(), 0);
+    ASSERT_EQ(modes.mode(), ModeRunner::Mode::Play);
+    WindowEvents ev;
+    const auto uiAfter = [&](bool toggle) {
+        ev.frameGraphToggled = toggle;
+        EXPECT_TRUE(modes.Frame(ev, 1.0 / 60));
+        return host.lastUi;
+    };
+    for (int i = 0; i < 10; ++i) uiAfter(false);  // the start screen settles
+    const size_t plain = uiAfter(false);
+    const size_t shown = uiAfter(true);
+    EXPECT_GE(shown, plain + 2) << "its back and the budget line";
+    EXPECT_GT(uiAfter(false), shown) << "it stays until F3 again, a bar more each frame";
+    EXPECT_EQ(uiAfter(true), plain);
 }
 
 // What the recorder sees of each frame is what playback feeds: fed through another driver, the

@@ -38,6 +38,7 @@ struct WindowEvents {
     std::vector<MenuKey> menuKeys;       // in arrival order
     bool backPressed = false;            // the phone's back button (Escape, a pad's B: by the bindings)
     bool fullscreenToggled = false;      // F11 on desktop
+    bool frameGraphToggled = false;      // F3 on desktop: the frame-time graph
     bool focusLost = false;
     bool focusGained = false;
     bool backgrounded = false;  // the app is about to leave the screen (phones)
@@ -52,8 +53,8 @@ struct WindowEvents {
         controls.clear();
         menuKeys.clear();
         keyAxes = stickAxes = {0, 0};
-        backPressed = fullscreenToggled = focusLost = focusGained = backgrounded = foregrounded =
-            quitRequested = resized = false;
+        backPressed = fullscreenToggled = frameGraphToggled = focusLost = focusGained = backgrounded =
+            foregrounded = quitRequested = resized = false;
     }
 };
 

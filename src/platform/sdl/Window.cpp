@@ -353,6 +353,8 @@ bool SdlWindow::PollEvents(WindowEvents& out) {
                 const SDL_Scancode code = e.key.keysym.scancode;
                 if (code == SDL_SCANCODE_F11) {
                     if (down && e.key.repeat == 0) out.fullscreenToggled = true;
+                } else if (code == SDL_SCANCODE_F3) {
+                    if (down && e.key.repeat == 0) out.frameGraphToggled = true;
                 } else if (code == SDL_SCANCODE_AC_BACK) {
                     if (down && e.key.repeat == 0) out.backPressed = true;
                 } else if (code == SDL_SCANCODE_TAB) {
