@@ -274,7 +274,7 @@ bool HostDriver::Feed(const StepInput& recorded) {
         }
         b->Tap();
     }
-    if (Joystick* stick = Joystick::Active(engine_)) stick->ForceAxes(recorded.stick);
+    if (Joystick* stick = router_.joystick()) stick->ForceAxes(recorded.stick);
     if (!found) return false;  // the record and the game part here: no frame
     if (beforeFrame) beforeFrame();
     ++stepCount_;
@@ -294,7 +294,7 @@ bool HostDriver::RunFrame(StepInput& in, bool fed) {
     if (!fed && Halted()) return false;
     if (recorder_ != nullptr) {
         in.stick = Vec2(0.0f);
-        if (Joystick* stick = Joystick::Active(engine_)) {
+        if (Joystick* stick = router_.joystick()) {
             // The game reads the snapped axes, so the record holds exactly what it read.
             stick->ForceAxes(SnapAxes(stick->axes()));
             in.stick = stick->axes();

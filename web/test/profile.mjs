@@ -44,6 +44,7 @@ function startServer() {
 // A sample's phase, from its stack (root first). The bench frame's three parts are the
 // game's step, building the draw list (the poses between steps are worked out inside it) and
 // handing the list to WebGL; JavaScript under a part is that part's glue.
+// "(program)" is the browser's own native work, and with throttling its pauses too.
 const phases = ["logic", "logic: JS glue", "list building and interpolation", "GL submission (wasm)",
   "GL submission: JS glue and WebGL", "page loop and other JS", "browser (GC, compile, other)"];
 function phaseOf(stack) {
@@ -55,12 +56,13 @@ function phaseOf(stack) {
     else if (/WebApp::Draw\b/.test(name)) part = "GL submission (wasm)";
   }
   const leaf = stack[stack.length - 1];
-  const js = leaf.url !== "" && !leaf.url.includes("wasm") && !/^wasm-function|::/.test(leaf.functionName);
-  if (part === "logic") return js ? "logic: JS glue" : part;
-  if (part === "GL submission (wasm)") return js ? "GL submission: JS glue and WebGL" : part;
+  // The game's own code is the wasm; anything else under a part is JavaScript or the browser's.
+  const wasm = leaf.url.includes("wasm") || /^wasm-function|::/.test(leaf.functionName);
+  if (part === "logic") return wasm ? part : "logic: JS glue";
+  if (part === "GL submission (wasm)") return wasm ? part : "GL submission: JS glue and WebGL";
   if (part !== null) return part;
   if (leaf.functionName === "(idle)") return null;
-  if (leaf.functionName === "(program)" || leaf.functionName === "(garbage collector)" || leaf.url === "")
+  if (leaf.functionName === "(program)" || leaf.functionName === "(garbage collector)")
     return "browser (GC, compile, other)";
   return "page loop and other JS";
 }
@@ -101,7 +103,7 @@ async function profile(browser, url, extra) {
     if (ph === null) continue;
     byPhase.set(ph, byPhase.get(ph) + dt);
     total += dt;
-    const leaf = st[st.length - 1].functionName || "(anonymous)";
+    const leaf = `${ph === "page loop and other JS" ? "[page] " : ""}${st[st.length - 1].functionName || "(anonymous)"}`;
     bySelf.set(leaf, (bySelf.get(leaf) || 0) + dt);
   }
   return { s, byPhase, bySelf, total, frames: s.bench.frames || 600 };

@@ -25,7 +25,7 @@ void PointerRouter::PointerDown(Vec2 position, bool touch, int64_t id) {
         return;
     }
     if (steering_) return;  // a second finger does not take the stick away from the first
-    Joystick* stick = Joystick::Active(engine_);
+    Joystick* stick = joystick();
     if (stick != nullptr && position.y <= engine_.screenSize.y * joystickZone) {
         stick->PointerDown(position);
         steering_ = true;
@@ -37,14 +37,14 @@ void PointerRouter::PointerMove(Vec2 position, bool touch, int64_t id) {
     InputSystem::PointerMove(position, DeviceOf(touch));
     pointerPosition_ = position;
     if (steering_ && id == steeringId_)
-        if (Joystick* stick = Joystick::Active(engine_)) stick->PointerDrag(position);
+        if (Joystick* stick = joystick()) stick->PointerDrag(position);
 }
 
 void PointerRouter::PointerUp(Vec2 position, bool touch, int64_t id) {
     InputSystem::PointerUp(position, DeviceOf(touch));
     pointerDown_ = false;
     if (steering_ && id == steeringId_) {
-        if (Joystick* stick = Joystick::Active(engine_)) stick->PointerUp();
+        if (Joystick* stick = joystick()) stick->PointerUp();
         steering_ = false;
     }
     Button* b = pressed_.get();
@@ -73,10 +73,10 @@ void PointerRouter::Cancel() {
     pointerDown_ = false;
     pressed_.reset();
     if (steering_)
-        if (Joystick* stick = Joystick::Active(engine_)) stick->PointerUp();
+        if (Joystick* stick = joystick()) stick->PointerUp();
     steering_ = false;
     keyAxes_ = padAxes_ = Vec2(0.0f);
-    if (Joystick* stick = Joystick::Active(engine_)) stick->SetAxes(Vec2(0.0f));
+    if (Joystick* stick = joystick()) stick->SetAxes(Vec2(0.0f));
 }
 
 void PointerRouter::PlaceRest(Joystick& stick) {
@@ -97,7 +97,7 @@ void PointerRouter::PlaceRest(Joystick& stick) {
 }
 
 void PointerRouter::Apply() {
-    Joystick* stick = Joystick::Active(engine_);
+    Joystick* stick = joystick();
     if (stick == nullptr) return;
     PlaceRest(*stick);
     if (stick->held()) return;

@@ -7,12 +7,13 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SceneLookup.h"
 #include "platform/input/PointerPhase.h"
+#include "platform/ui/Joystick.h"
 
 namespace coil {
 
 class Button;
-class Joystick;
 
 class PointerRouter {
   public:
@@ -31,6 +32,8 @@ class PointerRouter {
     void Apply();
     // Lets go of everything (focus lost, pause); the game sees the pointer come up.
     void Cancel();
+    // The scene's joystick while it is active, as Joystick::Active finds it.
+    Joystick* joystick() { return stick_.Active(engine_); }
 
     // Share of the screen height, from the bottom, in which a finger starts the joystick.
     float joystickZone = 0.6f;
@@ -41,6 +44,7 @@ class PointerRouter {
     void PlaceRest(Joystick& stick);
 
     Engine& engine_;
+    SceneLookup<Joystick> stick_{SceneLookup<Joystick>::Comes::AnyTime};  // asked every frame: held
     Ref<Button> pressed_;  // the button a finger went down on: tapped when it comes up on it
     int64_t pressedId_ = 0;
     bool steering_ = false;

@@ -132,8 +132,19 @@ struct WebWindow::Handlers {
         return EM_FALSE;
     }
 
+    static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
+        static_cast<WebWindow*>(user)->fitDue_ = true;
+        return EM_FALSE;
+    }
+
+    static EM_BOOL Fullscreen(int, const EmscriptenFullscreenChangeEvent*, void* user) {
+        static_cast<WebWindow*>(user)->fitDue_ = true;
+        return EM_FALSE;
+    }
+
     static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
         auto& w = *static_cast<WebWindow*>(user);
+        w.fitDue_ = true;
         if (e->hidden) {
             w.pending_.backgrounded = true;
             w.ReleaseHeldInput();
@@ -213,6 +224,10 @@ bool WebWindow::Create(const WebWindowOptions& options, std::string& error) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, Handlers::Focus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, Handlers::Focus);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, Handlers::Visibility);
+    // Rotation, zoom and a window's resize all come as the window's resize.
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, Handlers::Resize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE,
+                                             Handlers::Fullscreen);
     emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, Handlers::ContextLost);
     emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, Handlers::ContextRestored);
     return true;
@@ -314,7 +329,11 @@ void WebWindow::PollEvents(WindowEvents& out) {
     out.backgrounded = pending_.backgrounded;
     out.foregrounded = pending_.foregrounded;
     pending_.Clear();
-    FitCanvas(out);
+    if (fitDue_ || ++sinceFit_ >= kFitEvery) {
+        fitDue_ = false;
+        sinceFit_ = 0;
+        FitCanvas(out);
+    }
     out.drawableWidth = drawable_.x;
     out.drawableHeight = drawable_.y;
     out.stickAxes = GamepadAxes();

@@ -60,6 +60,11 @@ class WebWindow {
     glm::ivec2 drawable_{1, 1};
     glm::vec2 css_{1, 1};
     float pixelRatio_ = 1.0f;
+    // Reading the canvas's size makes the browser measure the page: done when the page says it
+    // changed, and every kFitEvery polls for a change no event told of.
+    static constexpr int kFitEvery = 30;
+    bool fitDue_ = true;
+    int sinceFit_ = 0;
 
     // Filled by the page's event callbacks between two polls.
     WindowEvents pending_;
