@@ -8,7 +8,8 @@
 // single-threaded builds play the same match bit for bit, and reports the first load on a slow
 // phone link and the page's median frame time next to the desktop build's.
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
-//   node web/test/web-test.mjs --figures   (the slow link and the frame figures alone)
+//   node web/test/web-test.mjs --figures [--root DIR]   (the slow link and the frame figures alone,
+//                                                      of build-web/dist or another build's dist)
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -785,11 +786,13 @@ async function slowLink(browser, url) {
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  if (!fs.existsSync(path.join(repo, "build-web", "dist", "coil-mt.js"))) {
-    console.error("web-test: build-web/dist is missing: run scripts/web --build-only first");
+  const rootAt = process.argv.indexOf("--root");
+  const root = rootAt > 0 && process.argv.includes("--figures") ? process.argv[rootAt + 1] : path.join("build-web", "dist");
+  if (!root || !fs.existsSync(path.join(path.resolve(repo, root), "coil-mt.js"))) {
+    console.error(`web-test: ${root}/coil-mt.js is missing: run scripts/web --build-only first`);
     process.exit(1);
   }
-  const { server, url } = await startServer();
+  const { server, url } = await startServer(["--root", path.resolve(repo, root)]);
   const args = ["--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
