@@ -343,6 +343,10 @@ void HostDriver::BuildFrame(DrawList& list, bool interpolate) const {
     ScaleUi(list, ui_.scale);
 }
 
+Player* HostDriver::player() const {
+    return players_.Active(engine_);
+}
+
 uint64_t HostDriver::PositionChecksum(Engine& engine) {
     return SnakeRegistry::Of(engine).PositionChecksum();
 }

@@ -144,6 +144,8 @@ class HostDriver {
     // Arrows move the focus rather than steer: nothing is being steered now.
     bool MenuMode() const;
     SettingsScreen& settingsScreen() { return *settings_; }
+    // The run's controller while it is active in the scene (held, not searched for).
+    Player* player() const;
     // The game's key and pad bindings (loaded from the settings file).
     GameControls& controls() { return *controls_; }
 

@@ -49,8 +49,9 @@
     if (e && e.message) show("Coil stopped: " + e.message);
   });
 
+  // Only what the shell needs: the whole state (Module.coilState) is for tests and costs a frame.
   function state() {
-    return window.Module && Module.coilState ? Module.coilState() : { ready: false };
+    return window.Module && Module.coilBrief ? Module.coilBrief() : { ready: false };
   }
   var inRun = function (s) { return s.ready && s.alive && !s.paused; };
 

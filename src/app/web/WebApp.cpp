@@ -255,6 +255,20 @@ std::string WebApp::Describe() const {
     return std::to_string(workers) + " job worker" + (workers == 1 ? "" : "s");
 }
 
+std::string WebApp::BriefJson() const {
+    HostDriver* driver = modes_ && modes_->session() != nullptr ? modes_->driver() : nullptr;
+    bool alive = false;
+    if (driver != nullptr)
+        if (const Player* player = driver->player()) {
+            const Snake* snake = player->playerSnake.get();
+            alive = snake != nullptr && snake->head;
+        }
+    const auto flag = [](bool b) { return b ? "true" : "false"; };
+    return std::string("{\"ready\":") + flag(driver != nullptr) + ",\"alive\":" + flag(alive) +
+           ",\"paused\":" + flag(driver != nullptr && driver->pause().paused()) +
+           ",\"settingsOpen\":" + flag(driver != nullptr && driver->settingsScreen().open()) + "}";
+}
+
 std::string WebApp::StateJson() const {
     using nlohmann::json;
     static const FrameTimes kNoTimes{0};

@@ -30,6 +30,9 @@ class WebApp final : public ModeHost {
     void Tick(double nowMs);
     // Read-only view for the page and its test, as JSON (fields listed in the README).
     std::string StateJson() const;
+    // The little the page's own script asks twice a second (ready, alive, paused, settingsOpen):
+    // the whole state takes a slow phone most of a frame.
+    std::string BriefJson() const;
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     // The run so far, saved among the kept runs (and offered as a download); its path, or

@@ -24,6 +24,9 @@ EM_JS(void, coil_install_state_hook, (), {
     Module.coilState = function() {
         return JSON.parse(UTF8ToString(_coil_state_json()));
     };
+    Module.coilBrief = function() {
+        return JSON.parse(UTF8ToString(_coil_brief_json()));
+    };
     Module.coilSaveRun = function() {
         return UTF8ToString(_coil_save_run());
     };
@@ -69,6 +72,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* coil_state_json() {
     static std::string state;
     state = app != nullptr ? app->StateJson() : std::string("{\"ready\":false}");
     return state.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* coil_brief_json() {
+    static std::string brief;
+    brief = app != nullptr ? app->BriefJson() : std::string("{\"ready\":false}");
+    return brief.c_str();
 }
 
 int main(int argc, char** argv) {
