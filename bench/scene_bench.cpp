@@ -16,6 +16,15 @@
 // Scaled: N bots and 10 N food on a ground scaled by sqrt(N / 20), the stress scene's bots per
 // area; 20 bots is the default ground. At 1000 bots this is the stress scene itself, so the
 // 1000-bot point of the series is read from BM_SceneStress rather than set up a second time.
+//
+// Past the player's caps (--snakes 1000, --food 10000): the stress scene with 10000 more food,
+// and 3000 bots with 30000 food at the stress scene's bots and food per area. The data loads
+// within the caps and the bench sets the scene's counts afterwards, so the caps stay what the
+// game allows. rss_mib is the process's resident memory at the end of the run: two scenes run
+// in separate processes give the memory per body part from their difference.
+//
+// Retry: the stress scene reloaded as the end screen's retry does it; one iteration is the
+// frame that reloads, between a few frames of play.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,10 +40,13 @@
 #include <string>
 #include <vector>
 
+#include "bots/BotsManager.h"
 #include "flow/TapStart.h"
+#include "food/FoodManager.h"
 #include "food/FoodRegistry.h"
 #include "game/Autopilot.h"
 #include "game/GameData.h"
+#include "hud/RetryButton.h"
 #include "match/Match.h"
 #include "platform/core/Engine.h"
 #include "platform/jobs/JobSystem.h"
@@ -93,6 +105,29 @@ std::string WithLargerArena(const std::string& text, float k) {
     return root.dump();
 }
 
+// Scene counts set after the data is loaded, past the limits the data and the command line keep.
+struct Crowd {
+    int bots = 0;
+    int food = 0;
+};
+void SetCrowd(const GameData& data, const Crowd& crowd) {
+    for (GameObject* proto : data.scenePrototypes()) {
+        std::vector<BotsManager*> bots;
+        proto->GetComponentsInChildren(bots, true);
+        for (BotsManager* b : bots) b->neededBotsCount = crowd.bots;
+        std::vector<FoodManager*> foods;
+        proto->GetComponentsInChildren(foods, true);
+        for (FoodManager* f : foods) f->neededFoodCount = crowd.food;
+    }
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // All threads of the process, so the job workers count.
 double ProcessCpuSeconds() {
     timespec t{};
@@ -104,7 +139,7 @@ double ProcessCpuSeconds() {
 // tutorial done (the tutorial stops time, and with it the fixed steps).
 class Game {
   public:
-    Game(const std::string& text, const GameOverrides& overrides, int workers) {
+    Game(const std::string& text, const GameOverrides& overrides, int workers, const Crowd* crowd = nullptr) {
         engine_ = std::make_unique<Engine>();
         engine_->log = {};
         settings_ = std::make_unique<Settings>(dir_ / "settings.json");
@@ -113,12 +148,12 @@ class Game {
         engine_->random().Seed(1);
         jobs::JobSystem::SetWorkerCount(workers);
         data_ = GameData::LoadFromText(*engine_, text, "game.json", overrides);
+        if (crowd != nullptr) SetCrowd(*data_, *crowd);
         engine_->LoadSceneNow(GameData::kSceneName);
         pilot_ = std::make_unique<Autopilot>(*engine_);
 
         dt_ = engine_->time().fixedDeltaTime;
-        Frame();
-        if (TapStart* start = engine_->FindObjectOfType<TapStart>()) start->Activate();
+        Start();
         const int warmUp = static_cast<int>(kWarmUpSeconds / dt_ + 0.5f);
         for (int i = 0; i < warmUp; ++i) {
             Steer();
@@ -145,6 +180,11 @@ class Game {
         const double cpu = ProcessCpuSeconds() - cpuStart;
         if (engine_->time().fixedStepCount != before + 1) ++unevenFrames;
         return {wall, cpu};
+    }
+    // The first frame of a loaded scene, then the start screen's tap.
+    void Start() {
+        Frame();
+        if (TapStart* start = engine_->FindObjectOfType<TapStart>()) start->Activate();
     }
     // Outside the timed frame.
     void Steer() {
@@ -184,8 +224,9 @@ size_t FoodOnField(Engine& engine) {
     return FoodRegistry::Of(engine).existing.size();
 }
 
-void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides, int workers) {
-    Game game(text, overrides, workers);
+void RunScene(benchmark::State& state, const std::string& text, const GameOverrides& overrides, int workers,
+              const Crowd* crowd = nullptr) {
+    Game game(text, overrides, workers, crowd);
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(state.max_iterations));
     double wall = 0, cpu = 0, snakes = 0, parts = 0;
@@ -219,6 +260,7 @@ void RunScene(benchmark::State& state, const std::string& text, const GameOverri
     state.counters["per_part_ns"] = parts > 0 ? wall / parts * 1e9 : 0;
     state.counters["food"] = static_cast<double>(FoodOnField(game.engine()));
     state.counters["cells"] = end.cells;
+    state.counters["rss_mib"] = ResidentMiB();
     if (game.unevenFrames > 0) state.SkipWithError("a frame ran other than exactly one fixed step");
 }
 
@@ -242,6 +284,39 @@ void BM_SceneScaled(benchmark::State& state) {
              static_cast<int>(state.range(1)));
 }
 
+// The stress scene's ground for `bots`: the same bots per square unit.
+float CrowdScale(int bots) {
+    return kStressScale * std::sqrt(static_cast<float>(bots) / 1000.0f);
+}
+
+void BM_SceneStressFood(benchmark::State& state) {
+    const Crowd crowd{1000, static_cast<int>(state.range(0))};
+    RunScene(state, WithLargerArena(ReadGameJson(), kStressScale), {}, static_cast<int>(state.range(1)),
+             &crowd);
+}
+
+void BM_SceneStress3000(benchmark::State& state) {
+    const Crowd crowd{3000, 30000};
+    RunScene(state, WithLargerArena(ReadGameJson(), CrowdScale(crowd.bots)), {},
+             static_cast<int>(state.range(0)), &crowd);
+}
+
+void BM_SceneRetry(benchmark::State& state) {
+    Game game(WithLargerArena(ReadGameJson(), kStressScale), GameOverrides{1000, 10000},
+              static_cast<int>(state.range(0)));
+    constexpr int kPlayBetween = 25;
+    for (auto _ : state) {
+        game.engine().LoadScene(RetryButton::kSceneName);
+        state.SetIterationTime(game.Frame().wall);
+        game.Start();
+        for (int i = 0; i < kPlayBetween; ++i) {
+            game.Steer();
+            game.Frame();
+        }
+    }
+    state.counters["snakes"] = static_cast<double>(LookAtField(game.engine()).snakes);
+}
+
 // Arg: worker count (1 = inline, 2 = the smallest target machine, 0 = every core the process may
 // use). Fixed iteration counts, so every run covers the same stretch of play after the warm-up.
 BENCHMARK(BM_SceneDefault)
@@ -256,7 +331,27 @@ BENCHMARK(BM_SceneStress)
     ->ArgName("workers")
     ->Arg(0)
     ->Arg(2)
+    ->Arg(1)
     ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneStressFood)
+    ->ArgNames({"food", "workers"})
+    ->Args({20000, 2})
+    ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneStress3000)
+    ->ArgName("workers")
+    ->Arg(2)
+    ->Arg(1)
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRetry)
+    ->ArgName("workers")
+    ->Arg(2)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneStressDefaultArena)
