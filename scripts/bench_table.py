@@ -90,8 +90,12 @@ def measure(runs):
     food = runs.find("BM_NearestFood/bots:30/food:300/workers:2/")
     m["nearest_us"] = seconds(food) * 1e6 if food else None
 
+    # Medians: a retry's reload frame (hundreds of ms) lands in one run's stretch and not the
+    # other's, and moves a mean by more than the 5 % looked for.
     more = runs.find("BM_SceneStressFood/food:20000/workers:2/")
-    m["more_food_ms"] = seconds(more) * 1e3 if more else None
+    m["more_food_ms"] = more["p50_ms"] if more else None
+    m["stress_p50"] = stress["p50_ms"] if stress else None
+    m["food_parts"] = (stress["parts"], more["parts"]) if stress and more else None
 
     big = runs.find("BM_SceneStress3000/workers:2/")
     m["per_part_bytes"] = None
@@ -167,10 +171,13 @@ def rows(m, other):
         o.get("nearest_us"))
 
     def more_food(d):
-        if d.get("more_food_ms") is None or d.get("stress_ms") is None:
+        if d.get("more_food_ms") is None or d.get("stress_p50") is None:
             return NOT_MEASURED, None
-        cost = 100 * (d["more_food_ms"] / d["stress_ms"] - 1)
-        return f"{cost:+.1f} % ({num(d['more_food_ms'], 1)} vs {num(d['stress_ms'], 1)} ms)", cost
+        cost = 100 * (d["more_food_ms"] / d["stress_p50"] - 1)
+        # More food grows the snakes too: the parts on the field say by how much.
+        parts = d["food_parts"]
+        return (f"{cost:+.1f} % (median {num(d['more_food_ms'], 1)} vs {num(d['stress_p50'], 1)} ms; "
+                f"{parts[1] / 1000:.1f}k vs {parts[0] / 1000:.1f}k parts)", cost)
 
     text, cost = more_food(m)
     other_text, other_cost = more_food(o) if other else (None, None)
