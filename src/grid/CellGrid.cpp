@@ -195,30 +195,29 @@ std::vector<GridElement*> CellGrid::QueryCells(const Vec3& position, int32_t cel
     return result;
 }
 
-void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,
-                          std::vector<GridElement*>& result) const {
-    result.clear();
+CellGrid::Window CellGrid::WindowAround(const Vec3& position, int32_t cellRadius) const {
+    Window w;
     // No nearest border to collapse onto for a non-finite position.
-    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return;
-    if (gridSize_.x <= 0 || gridSize_.z <= 0) return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return w;
+    if (gridSize_.x <= 0 || gridSize_.z <= 0) return w;
     const CellIndex c = CellOf(position);
     const int64_t xMin = ClampToAxis(int64_t{c.x} - cellRadius, gridSize_.x);
     const int64_t xMax = ClampToAxis(int64_t{c.x} + cellRadius, gridSize_.x);
     const int64_t zMin = ClampToAxis(int64_t{c.z} - cellRadius, gridSize_.z);
     const int64_t zMax = ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z);
-    if (xMin > xMax) return;
-    for (int64_t x = xMin; x <= xMax; ++x) {
-        const size_t row = CellNumber(static_cast<int32_t>(x), 0);
-        for (int64_t z = zMin; z <= zMax; ++z) {
-            if (x == c.x && z == c.z) continue;
-            const size_t number = row + static_cast<size_t>(z);
-            if (occupancy_[number] == 0) continue;  // most cells are empty: spare reading them
-            const Cell& cell = cells_[number];
-            // The flag as it is now: an element may change kind while it is filed.
-            for (GridElement* const* e = cell.data(); e != cell.data() + cell.size; ++e)
-                if ((*e)->food == food) result.push_back(*e);
-        }
-    }
+    if (xMin > xMax || zMin > zMax) return w;
+    w.xMin = static_cast<int32_t>(xMin);
+    w.xMax = static_cast<int32_t>(xMax);
+    w.zMin = static_cast<int32_t>(zMin);
+    w.zMax = static_cast<int32_t>(zMax);
+    w.centre = c;
+    return w;
+}
+
+void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,
+                          std::vector<GridElement*>& result) const {
+    result.clear();
+    ForEachInCells(position, cellRadius, food, [&](GridElement& e) { result.push_back(&e); });
 }
 
 int32_t CellGrid::CellRadiusFor(float radius) {
