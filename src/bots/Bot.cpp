@@ -82,14 +82,15 @@ bool Bot::AvoidNearestEnemy() {
         }
         heldCount = 0;
     };
-    Match::Of(engine()).grid.ForEachInCells(h, CellGrid::CellRadiusFor(enemySearchRadius), false,
-                                            [&](GridElement& c) {
-                                                if (c.anyBodyPart != nullptr && c.owner == own) return;
-                                                if (c.transformInstance == nullptr) return;
-                                                __builtin_prefetch(c.transformInstance);
-                                                held[heldCount++] = &c;
-                                                if (heldCount == kHeld) weigh();
-                                            });
+    Match::Of(engine()).grid.ForEachInCells(
+        h, CellGrid::CellRadiusFor(enemySearchRadius), false, [&](GridElement& c) {
+            // The stored pointer first: a liveness check only for own parts.
+            if (c.anyBodyPart != nullptr && c.owner.stored() == own && c.owner == own) return;
+            if (c.transformInstance == nullptr) return;
+            __builtin_prefetch(c.transformInstance);
+            held[heldCount++] = &c;
+            if (heldCount == kHeld) weigh();
+        });
     weigh();
     if (nearest == nullptr) return false;
 

@@ -163,6 +163,10 @@ void CellGrid::PrefetchQuery(const Vec3& position, int32_t cellRadius) const {
         const int32_t row = static_cast<int32_t>(x);
         __builtin_prefetch(&occupancy_[CellNumber(row, zMin)]);
         __builtin_prefetch(&occupancy_[CellNumber(row, zMax)]);
+        const char* first = reinterpret_cast<const char*>(&cells_[CellNumber(row, zMin)]);
+        const char* last = reinterpret_cast<const char*>(&cells_[CellNumber(row, zMax)]);
+        for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+        __builtin_prefetch(last);
     }
 }
 
@@ -212,6 +216,19 @@ CellGrid::Window CellGrid::WindowAround(const Vec3& position, int32_t cellRadius
     w.zMax = static_cast<int32_t>(zMax);
     w.centre = c;
     return w;
+}
+
+void CellGrid::PrefetchElements(const Window& w) const {
+    for (int32_t x = w.xMin; x <= w.xMax; ++x) {
+        const size_t row = CellNumber(x, 0);
+        for (int32_t z = w.zMin; z <= w.zMax; ++z) {
+            const size_t number = row + static_cast<size_t>(z);
+            if (occupancy_[number] == 0) continue;
+            const Cell& cell = cells_[number];
+            for (GridElement* const* e = cell.data(); e != cell.data() + cell.size; ++e)
+                __builtin_prefetch(&(*e)->food);
+        }
+    }
 }
 
 void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,

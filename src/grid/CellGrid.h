@@ -53,7 +53,7 @@ class CellGrid {
     void PrefetchCellNumber(uint32_t cell) const {
         if (cell < cellCount_) __builtin_prefetch(&cells_[cell]);
     }
-    // A cache hint ahead of QueryCells: the occupancy of its window.
+    // A cache hint ahead of QueryCells: the occupancy and the cells of its window.
     void PrefetchQuery(const Vec3& position, int32_t cellRadius) const;
     // The cells of a query: the (2r+1)^2 around the position's cell, clamped to the grid, its
     // own cell left out. Empty for a non-finite position or a grid without cells.
@@ -73,6 +73,9 @@ class CellGrid {
     void ForEachInCells(const Vec3& position, int32_t cellRadius, bool food, Fn&& fn) const {
         ForEachIn(WindowAround(position, cellRadius), food, fn);
     }
+    // A cache hint ahead of ForEachIn: the elements filed in the window (the window's cells are
+    // read for it, so ask for them with PrefetchQuery a little earlier still).
+    void PrefetchElements(const Window& w) const;
     // The same elements as a list.
     std::vector<GridElement*> QueryCells(const Vec3& position, int32_t cellRadius, bool food) const;
     // The same into `out` (cleared first), for callers that keep a buffer across steps.

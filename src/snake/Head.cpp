@@ -21,14 +21,18 @@ void Head::FixedUpdate() {
     if (now - headPart->birthTime < kGracePeriod) return;
 
     const Vec3 p = headElement->worldPosition;
+    const Snake* self = snake.get();
     float best = kMaxFloat;
     GridElement* found = nullptr;
     // Straight from the cells. The own-snake test reads the element only, so most of the own
     // body around the head is passed over without a look at its marker.
-    Match::Of(engine()).grid.ForEachInCells(p, kQueryCellRadius, false, [&](GridElement& r) {
+    const CellGrid& grid = Match::Of(engine()).grid;
+    const CellGrid::Window window = grid.WindowAround(p, kQueryCellRadius);
+    grid.PrefetchElements(window);  // their misses overlap rather than come one after another
+    grid.ForEachIn(window, false, [&](GridElement& r) {
         const AnyBodyPart* part = r.anyBodyPart;
         if (part == nullptr) return;
-        if (r.owner == snake) return;
+        if (r.owner.stored() == self && r.owner == self) return;  // a liveness check only for own parts
         if (now - part->birthTime < kGracePeriod) return;
         const Vec3 delta = r.worldPosition - p;
         const float d = glm::dot(delta, delta);
