@@ -53,6 +53,14 @@ class CellGrid {
     void PrefetchCellNumber(uint32_t cell) const {
         if (cell < cellCount_) __builtin_prefetch(&cells_[cell]);
     }
+    // A later cache hint, once that cell is in: the elements filed there, whose indices a move
+    // out of the cell rewrites.
+    void PrefetchCellEntries(uint32_t cell) const {
+        if (cell >= cellCount_) return;
+        const Cell& c = cells_[cell];
+        for (GridElement* const* e = c.data(); e != c.data() + c.size; ++e)
+            __builtin_prefetch(&(*e)->idInGridList);
+    }
     // A cache hint ahead of QueryCells: the occupancy and the cells of its window.
     void PrefetchQuery(const Vec3& position, int32_t cellRadius) const;
     // The cells of a query: the (2r+1)^2 around the position's cell, clamped to the grid, its
