@@ -120,7 +120,10 @@ void CellGrid::Append(uint32_t number, GridElement& e) {
 }
 
 uint32_t CellGrid::Add(GridElement& e) {
-    const uint32_t number = CellNumberOf(e.worldPosition);
+    return AddTo(CellNumberOf(e.worldPosition), e);
+}
+
+uint32_t CellGrid::AddTo(uint32_t number, GridElement& e) {
     if (number == kNoCell) return kNoCell;
     Append(number, e);
     ++filedCount_;
@@ -133,7 +136,10 @@ bool CellGrid::IsFiledAt(const Cell& cell, const GridElement& e) {
 }
 
 void CellGrid::Remove(GridElement& e) {
-    const uint32_t number = CellNumberOf(e.worldPosition);
+    RemoveFrom(CellNumberOf(e.worldPosition), e);
+}
+
+void CellGrid::RemoveFrom(uint32_t number, GridElement& e) {
     if (number == kNoCell) return;
     Cell& cell = cells_[number];
     if (!IsFiledAt(cell, e)) return;
@@ -173,7 +179,8 @@ void CellGrid::PrefetchQuery(const Vec3& position, int32_t cellRadius) const {
 uint32_t CellGrid::Move(GridElement& e, const Vec3& position) {
     // Always out and in again, even within one cell: the element ends up last in its list.
     const uint32_t from = CellNumberOf(e.worldPosition);
-    if (from != kNoCell && CellNumberOf(position) == from) {
+    const uint32_t to = CellNumberOf(position);
+    if (from != kNoCell && to == from) {
         Cell& cell = cells_[from];
         if (IsFiledAt(cell, e)) {
             // The same as Remove then Add, in place: the ones behind move up a slot.
@@ -187,9 +194,9 @@ uint32_t CellGrid::Move(GridElement& e, const Vec3& position) {
             return from;
         }
     }
-    Remove(e);
+    RemoveFrom(from, e);
     e.worldPosition = position;
-    return Add(e);
+    return AddTo(to, e);
 }
 
 std::vector<GridElement*> CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food) const {

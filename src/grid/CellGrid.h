@@ -123,6 +123,9 @@ class CellGrid {
     void Release();
     static bool IsFiledAt(const Cell& cell, const GridElement& e);
     void Append(uint32_t number, GridElement& e);
+    // Remove and Add for a cell number already worked out.
+    void RemoveFrom(uint32_t number, GridElement& e);
+    uint32_t AddTo(uint32_t number, GridElement& e);
     size_t CellNumber(int32_t cx, int32_t cz) const {
         return static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz);
     }
