@@ -63,29 +63,35 @@ bool Bot::AvoidNearestEnemy() {
     if (own == nullptr || head == nullptr) return false;
 
     const Vec3 h = head->position();
-    std::vector<GridElement*>& candidates = LiveBots::Of(engine()).queryScratch;
-    Match::Of(engine()).grid.QueryCells(h, CellGrid::CellRadiusFor(enemySearchRadius), false, candidates);
     GridElement* nearest = nullptr;
     float nearestD = 0.0f;
-    // Each candidate leads to its part marker and transform, elsewhere in memory: ask ahead.
-    constexpr size_t kAhead = 4;
-    for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k)
-        __builtin_prefetch(candidates[k]->anyBodyPart);
-    for (size_t k = 0; k < candidates.size(); ++k) {
-        if (k + kAhead < candidates.size()) {
-            __builtin_prefetch(candidates[k + kAhead]->anyBodyPart);
-            __builtin_prefetch(candidates[k + kAhead]->transformInstance);
+    // Each candidate's transform lies elsewhere in memory: a few are held back, their
+    // transforms asked for, and then weighed in the order the cells gave them.
+    constexpr size_t kHeld = 8;
+    GridElement* held[kHeld];
+    size_t heldCount = 0;
+    auto weigh = [&] {
+        for (size_t k = 0; k < heldCount; ++k) {
+            GridElement* c = held[k];
+            const Vec3 d3 = c->transformInstance->position() - h;
+            const float d = glm::dot(d3, d3);
+            if (nearest == nullptr || d < nearestD) {
+                nearest = c;
+                nearestD = d;
+            }
         }
-        GridElement* c = candidates[k];
-        if (c->anyBodyPart != nullptr && c->anyBodyPart->Snake == own) continue;
-        if (c->transformInstance == nullptr) continue;
-        const Vec3 d3 = c->transformInstance->position() - h;
-        const float d = glm::dot(d3, d3);
-        if (nearest == nullptr || d < nearestD) {
-            nearest = c;
-            nearestD = d;
-        }
-    }
+        heldCount = 0;
+    };
+    Match::Of(engine()).grid.ForEachInCells(
+        h, CellGrid::CellRadiusFor(enemySearchRadius), false, [&](GridElement& c) {
+            // The stored pointer first: a liveness check only for own parts.
+            if (c.anyBodyPart != nullptr && c.owner.stored() == own && c.owner == own) return;
+            if (c.transformInstance == nullptr) return;
+            __builtin_prefetch(c.transformInstance);
+            held[heldCount++] = &c;
+            if (heldCount == kHeld) weigh();
+        });
+    weigh();
     if (nearest == nullptr) return false;
 
     // The side comes from the filed position; snakes keep it equal to the live one.

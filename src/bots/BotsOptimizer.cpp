@@ -49,11 +49,17 @@ void BotsOptimizer::FixedUpdate() {
 
     searchHandle = ScheduleNearestFoodSearch(foodPositions, headPositions, results, buckets_);
 
-    // Avoidance never adds or removes bots, so m still bounds the list.
+    // Avoidance never adds or removes bots, so m still bounds the list. Each search misses on
+    // the cells around its head and then on every element filed there: ask for the cells two
+    // bots ahead and, once they are in, for the elements one bot ahead.
+    auto window = [&](size_t k) {
+        return match.grid.WindowAround(headPositions[k], CellGrid::CellRadiusFor(bots[k]->enemySearchRadius));
+    };
     for (size_t i = 0; i < m; ++i) {
-        if (i + 1 < m && bots[i + 1]->HasSnake())
-            match.grid.PrefetchQuery(headPositions[i + 1],
-                                     CellGrid::CellRadiusFor(bots[i + 1]->enemySearchRadius));
+        if (i + 2 < m && bots[i + 2]->HasSnake())
+            match.grid.PrefetchQuery(headPositions[i + 2],
+                                     CellGrid::CellRadiusFor(bots[i + 2]->enemySearchRadius));
+        if (i + 1 < m && bots[i + 1]->HasSnake()) match.grid.PrefetchElements(window(i + 1));
         if (bots[i]->HasSnake()) avoiding[i] = bots[i]->AvoidNearestEnemy();
     }
     stepped_ = true;

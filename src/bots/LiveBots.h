@@ -9,15 +9,12 @@
 namespace coil {
 
 class Bot;
-class GridElement;
 
 struct LiveBots {
     static LiveBots& Of(Engine& engine) { return engine.SceneOwned<LiveBots>(); }
 
     std::vector<Bot*> Bots;  // the live bots, in the order they were enabled
     Event<> botDied;         // after a bot's snake has died and the bot has asked for its destruction
-    // One buffer for the neighbour queries made on the main thread, spared an allocation each.
-    std::vector<GridElement*> queryScratch;
 };
 
 }  // namespace coil

@@ -120,7 +120,10 @@ void CellGrid::Append(uint32_t number, GridElement& e) {
 }
 
 uint32_t CellGrid::Add(GridElement& e) {
-    const uint32_t number = CellNumberOf(e.worldPosition);
+    return AddTo(CellNumberOf(e.worldPosition), e);
+}
+
+uint32_t CellGrid::AddTo(uint32_t number, GridElement& e) {
     if (number == kNoCell) return kNoCell;
     Append(number, e);
     ++filedCount_;
@@ -133,7 +136,10 @@ bool CellGrid::IsFiledAt(const Cell& cell, const GridElement& e) {
 }
 
 void CellGrid::Remove(GridElement& e) {
-    const uint32_t number = CellNumberOf(e.worldPosition);
+    RemoveFrom(CellNumberOf(e.worldPosition), e);
+}
+
+void CellGrid::RemoveFrom(uint32_t number, GridElement& e) {
     if (number == kNoCell) return;
     Cell& cell = cells_[number];
     if (!IsFiledAt(cell, e)) return;
@@ -163,13 +169,18 @@ void CellGrid::PrefetchQuery(const Vec3& position, int32_t cellRadius) const {
         const int32_t row = static_cast<int32_t>(x);
         __builtin_prefetch(&occupancy_[CellNumber(row, zMin)]);
         __builtin_prefetch(&occupancy_[CellNumber(row, zMax)]);
+        const char* first = reinterpret_cast<const char*>(&cells_[CellNumber(row, zMin)]);
+        const char* last = reinterpret_cast<const char*>(&cells_[CellNumber(row, zMax)]);
+        for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line);
+        __builtin_prefetch(last);
     }
 }
 
 uint32_t CellGrid::Move(GridElement& e, const Vec3& position) {
     // Always out and in again, even within one cell: the element ends up last in its list.
     const uint32_t from = CellNumberOf(e.worldPosition);
-    if (from != kNoCell && CellNumberOf(position) == from) {
+    const uint32_t to = CellNumberOf(position);
+    if (from != kNoCell && to == from) {
         Cell& cell = cells_[from];
         if (IsFiledAt(cell, e)) {
             // The same as Remove then Add, in place: the ones behind move up a slot.
@@ -183,9 +194,9 @@ uint32_t CellGrid::Move(GridElement& e, const Vec3& position) {
             return from;
         }
     }
-    Remove(e);
+    RemoveFrom(from, e);
     e.worldPosition = position;
-    return Add(e);
+    return AddTo(to, e);
 }
 
 std::vector<GridElement*> CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food) const {
@@ -195,30 +206,42 @@ std::vector<GridElement*> CellGrid::QueryCells(const Vec3& position, int32_t cel
     return result;
 }
 
-void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,
-                          std::vector<GridElement*>& result) const {
-    result.clear();
+CellGrid::Window CellGrid::WindowAround(const Vec3& position, int32_t cellRadius) const {
+    Window w;
     // No nearest border to collapse onto for a non-finite position.
-    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return;
-    if (gridSize_.x <= 0 || gridSize_.z <= 0) return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.z)) return w;
+    if (gridSize_.x <= 0 || gridSize_.z <= 0) return w;
     const CellIndex c = CellOf(position);
     const int64_t xMin = ClampToAxis(int64_t{c.x} - cellRadius, gridSize_.x);
     const int64_t xMax = ClampToAxis(int64_t{c.x} + cellRadius, gridSize_.x);
     const int64_t zMin = ClampToAxis(int64_t{c.z} - cellRadius, gridSize_.z);
     const int64_t zMax = ClampToAxis(int64_t{c.z} + cellRadius, gridSize_.z);
-    if (xMin > xMax) return;
-    for (int64_t x = xMin; x <= xMax; ++x) {
-        const size_t row = CellNumber(static_cast<int32_t>(x), 0);
-        for (int64_t z = zMin; z <= zMax; ++z) {
-            if (x == c.x && z == c.z) continue;
+    if (xMin > xMax || zMin > zMax) return w;
+    w.xMin = static_cast<int32_t>(xMin);
+    w.xMax = static_cast<int32_t>(xMax);
+    w.zMin = static_cast<int32_t>(zMin);
+    w.zMax = static_cast<int32_t>(zMax);
+    w.centre = c;
+    return w;
+}
+
+void CellGrid::PrefetchElements(const Window& w) const {
+    for (int32_t x = w.xMin; x <= w.xMax; ++x) {
+        const size_t row = CellNumber(x, 0);
+        for (int32_t z = w.zMin; z <= w.zMax; ++z) {
             const size_t number = row + static_cast<size_t>(z);
-            if (occupancy_[number] == 0) continue;  // most cells are empty: spare reading them
+            if (occupancy_[number] == 0) continue;
             const Cell& cell = cells_[number];
-            // The flag as it is now: an element may change kind while it is filed.
             for (GridElement* const* e = cell.data(); e != cell.data() + cell.size; ++e)
-                if ((*e)->food == food) result.push_back(*e);
+                __builtin_prefetch(&(*e)->food);
         }
     }
+}
+
+void CellGrid::QueryCells(const Vec3& position, int32_t cellRadius, bool food,
+                          std::vector<GridElement*>& result) const {
+    result.clear();
+    ForEachInCells(position, cellRadius, food, [&](GridElement& e) { result.push_back(&e); });
 }
 
 int32_t CellGrid::CellRadiusFor(float radius) {

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "grid/GridElement.h"
 #include "platform/core/Math.h"
 
 namespace coil {
-
-class GridElement;
 
 struct CellIndex {
     int32_t x = 0;
@@ -54,10 +53,38 @@ class CellGrid {
     void PrefetchCellNumber(uint32_t cell) const {
         if (cell < cellCount_) __builtin_prefetch(&cells_[cell]);
     }
-    // A cache hint ahead of QueryCells: the occupancy of its window.
+    // A later cache hint, once that cell is in: the elements filed there, whose indices a move
+    // out of the cell rewrites.
+    void PrefetchCellEntries(uint32_t cell) const {
+        if (cell >= cellCount_) return;
+        const Cell& c = cells_[cell];
+        for (GridElement* const* e = c.data(); e != c.data() + c.size; ++e)
+            __builtin_prefetch(&(*e)->idInGridList);
+    }
+    // A cache hint ahead of QueryCells: the occupancy and the cells of its window.
     void PrefetchQuery(const Vec3& position, int32_t cellRadius) const;
-    // The elements of the (2r+1)^2 cells around the position's cell, its own cell left out,
-    // whose food flag equals `food` now.
+    // The cells of a query: the (2r+1)^2 around the position's cell, clamped to the grid, its
+    // own cell left out. Empty for a non-finite position or a grid without cells.
+    struct Window {
+        int32_t xMin = 0, xMax = -1, zMin = 0, zMax = -1;
+        CellIndex centre{};
+        bool empty() const { return xMin > xMax; }
+    };
+    Window WindowAround(const Vec3& position, int32_t cellRadius) const;
+    // Calls fn(GridElement&) for every element filed in the window whose food flag equals `food`
+    // at the time it is reached, row by row (x outer, z inner) and in each cell's order: the
+    // order QueryCells lists them in, read straight from the cells with nothing copied. fn must
+    // not file, move or remove anything in this grid.
+    template <class Fn>
+    void ForEachIn(const Window& w, bool food, Fn&& fn) const;
+    template <class Fn>
+    void ForEachInCells(const Vec3& position, int32_t cellRadius, bool food, Fn&& fn) const {
+        ForEachIn(WindowAround(position, cellRadius), food, fn);
+    }
+    // A cache hint ahead of ForEachIn: the elements filed in the window (the window's cells are
+    // read for it, so ask for them with PrefetchQuery a little earlier still).
+    void PrefetchElements(const Window& w) const;
+    // The same elements as a list.
     std::vector<GridElement*> QueryCells(const Vec3& position, int32_t cellRadius, bool food) const;
     // The same into `out` (cleared first), for callers that keep a buffer across steps.
     void QueryCells(const Vec3& position, int32_t cellRadius, bool food,
@@ -96,6 +123,9 @@ class CellGrid {
     void Release();
     static bool IsFiledAt(const Cell& cell, const GridElement& e);
     void Append(uint32_t number, GridElement& e);
+    // Remove and Add for a cell number already worked out.
+    void RemoveFrom(uint32_t number, GridElement& e);
+    uint32_t AddTo(uint32_t number, GridElement& e);
     size_t CellNumber(int32_t cx, int32_t cz) const {
         return static_cast<size_t>(cx) * static_cast<size_t>(gridSize_.z) + static_cast<size_t>(cz);
     }
@@ -114,5 +144,21 @@ class CellGrid {
     std::vector<uint8_t> occupancy_;
     size_t filedCount_ = 0;
 };
+
+template <class Fn>
+void CellGrid::ForEachIn(const Window& w, bool food, Fn&& fn) const {
+    for (int32_t x = w.xMin; x <= w.xMax; ++x) {
+        const size_t row = CellNumber(x, 0);
+        for (int32_t z = w.zMin; z <= w.zMax; ++z) {
+            if (x == w.centre.x && z == w.centre.z) continue;
+            const size_t number = row + static_cast<size_t>(z);
+            if (occupancy_[number] == 0) continue;  // most cells are empty: spare reading them
+            const Cell& cell = cells_[number];
+            // The flag as it is now: an element may change kind while it is filed.
+            for (GridElement* const* e = cell.data(); e != cell.data() + cell.size; ++e)
+                if ((*e)->food == food) fn(**e);
+        }
+    }
+}
 
 }  // namespace coil

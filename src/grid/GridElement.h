@@ -21,6 +21,9 @@ class GridElement : public ComponentT<GridElement> {
     bool useSphere = false;
     Transform* transformInstance = nullptr;
     AnyBodyPart* anyBodyPart = nullptr;  // set by the part's marker at its awake
+    // The marker's owner (its snake), set with anyBodyPart: a search skips its own snake's
+    // parts without reading their markers.
+    Ref<Component> owner;
     Vec3 boxCenter{0.0f};
     Vec3 boxSize{1.0f};
     Vec3 sphereCenter{0.0f};

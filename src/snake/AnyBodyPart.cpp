@@ -9,12 +9,19 @@ namespace coil {
 void AnyBodyPart::Awake() {
     birthTime = engine().time().time;
     Snake = gameObject()->GetComponentInParent<coil::Snake>();
-    if (GridElement* e = gameObject()->GetComponent<GridElement>()) e->anyBodyPart = this;
+    HandOver();
+}
+
+void AnyBodyPart::HandOver() {
+    if (GridElement* e = gameObject()->GetComponent<GridElement>()) {
+        e->anyBodyPart = this;
+        e->owner = Snake;
+    }
 }
 
 bool AnyBodyPart::CallOperation(std::string_view name) {
     if (name != GridElement::kHandOver) return false;
-    if (GridElement* e = gameObject()->GetComponent<GridElement>()) e->anyBodyPart = this;
+    HandOver();
     return true;
 }
 

@@ -16,6 +16,10 @@ class AnyBodyPart : public ComponentT<AnyBodyPart> {
 
     void Awake() override;
     bool CallOperation(std::string_view name) override;
+
+  private:
+    // Tells the element beside it which part and snake it is.
+    void HandOver();
 };
 
 }  // namespace coil

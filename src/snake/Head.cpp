@@ -21,21 +21,27 @@ void Head::FixedUpdate() {
     if (now - headPart->birthTime < kGracePeriod) return;
 
     const Vec3 p = headElement->worldPosition;
-    const std::vector<GridElement*> candidates =
-        Match::Of(engine()).grid.QueryCells(p, kQueryCellRadius, false);
+    const Snake* self = snake.get();
     float best = kMaxFloat;
-    for (GridElement* r : candidates) {
-        const AnyBodyPart* part = r->anyBodyPart;
-        if (part == nullptr) continue;
-        if (now - part->birthTime < kGracePeriod) continue;
-        if (part->Snake == snake) continue;
-        const Vec3 delta = r->worldPosition - p;
+    GridElement* found = nullptr;
+    // Straight from the cells. The own-snake test reads the element only, so most of the own
+    // body around the head is passed over without a look at its marker.
+    const CellGrid& grid = Match::Of(engine()).grid;
+    const CellGrid::Window window = grid.WindowAround(p, kQueryCellRadius);
+    grid.PrefetchElements(window);  // their misses overlap rather than come one after another
+    grid.ForEachIn(window, false, [&](GridElement& r) {
+        const AnyBodyPart* part = r.anyBodyPart;
+        if (part == nullptr) return;
+        if (r.owner.stored() == self && r.owner == self) return;  // a liveness check only for own parts
+        if (now - part->birthTime < kGracePeriod) return;
+        const Vec3 delta = r.worldPosition - p;
         const float d = glm::dot(delta, delta);
         if (d < best) {
-            nearestElement = r;
+            found = &r;
             best = d;
         }
-    }
+    });
+    if (found != nullptr) nearestElement = found;
 
     GridElement* nearest = nearestElement.get();
     if (nearest == nullptr) return;

@@ -220,7 +220,7 @@ void Snake::ApplyStep(const StepPlan& plan) {
     // Each part costs a chain of cache misses (its transform and grid element, then the grid
     // cell they are filed in): ask for those of the parts further down while this one is worked
     // on. The cell comes from the snake's own list, so asking reads nothing cold.
-    constexpr size_t kObjectsAhead = 3, kCellAhead = 2;
+    constexpr size_t kObjectsAhead = 3, kCellAhead = 4, kEntriesAhead = 2;
     auto prefetchObjects = [&](size_t k) {
         if (k > last) return;
         const char* t = reinterpret_cast<const char*>(chain_[k]);
@@ -239,6 +239,8 @@ void Snake::ApplyStep(const StepPlan& plan) {
             grid.PrefetchCellNumber(chainCells_[k + kCellAhead]);
             grid.PrefetchCellNumber(grid.CellNumberOf(plan.parts[k + kCellAhead].world));
         }
+        // The next part's cell is in by now: the elements whose indices its move rewrites.
+        if (k + kEntriesAhead <= last) grid.PrefetchCellEntries(chainCells_[k + kEntriesAhead]);
         const StepPlan::Part& part = plan.parts[k];
         setPose(*chain_[k], part);
         chainCells_[k] = grid.Move(*chainElements_[k], part.world);

@@ -42,6 +42,24 @@ TEST_F(AvoidTest, SteersOneUnitAwayFromTheNearestEnemyPart) {
         // Both at distance 1: the left one's cell (x 21) comes first in the query, though filed last.
         {"equal distances: query order", 1.0f, 0, {{1.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}}, true, {1, 0, 0}},
         {"turned head: its right is -z", 1.0f, 90, {{0.5f, 0, -0.5f}}, true, {0, 0, 1}},
+        // Ten far parts in cell x 19 come first; the nearest and its tie come after them.
+        {"many parts: nearest after ten farther ones, tie by query order",
+         3.0f,
+         0,
+         {{-2.5f, 0, 0.5f},
+          {-2.5f, 0, 0.6f},
+          {-2.5f, 0, 0.4f},
+          {-2.5f, 0, 0.7f},
+          {-2.5f, 0, 0.3f},
+          {-2.5f, 0, 0.8f},
+          {-2.5f, 0, 0.2f},
+          {-2.5f, 0, 0.9f},
+          {-2.5f, 0, 0.1f},
+          {-2.4f, 0, 0.5f},
+          {1.5f, 0, 0.5f},
+          {-0.5f, 0, 0.5f}},
+         true,
+         {1, 0, 0}},
     };
     const Template& snakeTpl = SnakeTemplate();
     for (const AvoidCase& c : cases) {

@@ -47,6 +47,7 @@ TEST_P(SnakeGrowthTest, SegmentsFollowTheScore) {
             EXPECT_EQ(s->gridElements[k + 1]->gameObject(), seg.gameObject());
             const AnyBodyPart* part = seg.gameObject()->GetComponent<AnyBodyPart>();
             EXPECT_EQ(part->Snake.get(), s);
+            EXPECT_EQ(s->gridElements[k + 1]->owner.get(), s) << "searches tell own parts by the element";
             EXPECT_EQ(part->birthTime, w.engine.time().time);
         }
         w.Step();
