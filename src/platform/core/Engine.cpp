@@ -309,7 +309,7 @@ std::vector<GameObject*> Engine::CloneTrees(const std::vector<GameObject*>& sour
                 std::unique_ptr<Component> copy = c->Clone();
                 Component* raw = copy.get();
                 raw->owner_ = g;
-                g->components_.push_back(std::move(copy));
+                g->Keep(std::move(copy));
                 cm[c.get()] = raw;
             }
             for (Transform* ch : src->transform().children()) Copy(ch->gameObject(), &t);
