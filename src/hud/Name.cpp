@@ -11,11 +11,38 @@
 
 namespace coil {
 
-// Overwrites the rotation inherited from the turning snake every frame.
-void Name::Update() {
-    // Worked out once: every label turns flat again every frame.
-    static const Quat kFlat = FromEuler(90.0f, 0.0f, 0.0f);
-    transform()->SetRotation(kFlat);
+void Name::Start() {
+    ComponentBatch<Name>::Of(engine()).Join(*this);
+}
+
+void Name::OnEnable() {
+    if (isStarted()) ComponentBatch<Name>::Of(engine()).Join(*this);
+}
+
+void Name::OnDisable() {
+    ComponentBatch<Name>::LeaveAny(engine(), *this);
+}
+
+void Name::AddPasses(Engine& engine, ComponentBatch<Name>& names) {
+    const int order = engine.ExecutionOrder(kTypeName);
+    // Overwrites the rotation inherited from the turning snake every frame.
+    engine.AddScenePass(Engine::Phase::Update, order, [&names] {
+        static const Quat kFlat = FromEuler(90.0f, 0.0f, 0.0f);
+        for (Name* name : names.members()) name->transform()->SetRotation(kFlat);
+    });
+    engine.AddScenePass(Engine::Phase::Late, order, [&engine, &names] {
+        if (names.members().empty()) return;
+        View view;
+        view.camera = Camera::main(engine);
+        const Snake* player = SnakeRegistry::Of(engine).Player(engine.time().frameCount);
+        const Transform* head = player != nullptr ? player->head.get() : nullptr;
+        if (head != nullptr && view.camera != nullptr) {
+            view.playerHead = view.camera->WorldToScreenPoint(head->position());
+            // Behind the camera a projection means nothing.
+            view.hasPlayer = view.playerHead.z > 0.0f;
+        }
+        for (Name* name : names.members()) name->Fade(view);
+    });
 }
 
 float Name::FadeAt(float pixels, float screenHeight) {
@@ -26,8 +53,7 @@ float Name::FadeAt(float pixels, float screenHeight) {
     return kFadedAlpha + (1.0f - kFadedAlpha) * t * t * (3.0f - 2.0f * t);
 }
 
-// After the frame's moves, so the camera and the heads are where this frame draws them.
-void Name::LateUpdate() {
+void Name::Fade(const View& view) {
     if (!found_) {
         label_ = gameObject()->GetComponent<Label>();
         snake_ = gameObject()->GetComponentInParent<Snake>();
@@ -42,20 +68,16 @@ void Name::LateUpdate() {
         label->fade = 1.0f;
         return;
     }
-    const Snake* player = SnakeRegistry::Of(engine()).Player(engine().time().frameCount);
-    const Camera* camera = Camera::main(engine());
-    const Transform* head = player != nullptr ? player->head.get() : nullptr;
-    if (head == nullptr || camera == nullptr) {
+    if (!view.hasPlayer) {
         label->fade = 1.0f;
         return;
     }
-    const Vec3 here = camera->WorldToScreenPoint(transform()->position());
-    const Vec3 there = camera->WorldToScreenPoint(head->position());
-    // Behind the camera a projection means nothing.
-    if (here.z <= 0.0f || there.z <= 0.0f) {
+    const Vec3 here = view.camera->WorldToScreenPoint(transform()->position());
+    if (here.z <= 0.0f) {
         label->fade = 1.0f;
         return;
     }
+    const Vec3& there = view.playerHead;
     label->fade = FadeAt(glm::length(Vec2(here.x - there.x, here.y - there.y)), engine().screenSize.y);
 }
 

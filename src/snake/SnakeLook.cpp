@@ -30,16 +30,33 @@ void SnakeLook::Start() {
     // The head's own birth time is the clock its contact check uses.
     if (const Snake* snake = snake_.get(); snake != nullptr && snake->head)
         headPart_ = snake->head->gameObject()->GetComponent<AnyBodyPart>();
+    ComponentBatch<SnakeLook>::Of(engine()).Join(*this);
 }
 
-void SnakeLook::LateUpdate() {
+void SnakeLook::OnEnable() {
+    if (isStarted()) ComponentBatch<SnakeLook>::Of(engine()).Join(*this);
+}
+
+void SnakeLook::OnDisable() {
+    ComponentBatch<SnakeLook>::LeaveAny(engine(), *this);
+}
+
+void SnakeLook::AddPasses(Engine& engine, ComponentBatch<SnakeLook>& looks) {
+    engine.AddScenePass(Engine::Phase::Late, engine.ExecutionOrder(kTypeName), [&engine, &looks] {
+        const float time = engine.time().time;
+        const bool reducedMotion = engine.reducedMotion;
+        for (SnakeLook* look : looks.members()) look->Show(time, reducedMotion);
+    });
+}
+
+void SnakeLook::Show(float time, bool reducedMotion) {
     Highlight* highlight = highlight_.get();
     const Snake* snake = snake_.get();
     if (highlight == nullptr || snake == nullptr) return;
     const AnyBodyPart* part = headPart_.get();
-    const float age = part != nullptr ? engine().time().time - part->birthTime : -1.0f;
+    const float age = part != nullptr ? time - part->birthTime : -1.0f;
     // Reduced motion: the grace period shows as a steady glow rather than a flicker.
-    highlight->brightness = !engine().reducedMotion                   ? ShimmerAt(age)
+    highlight->brightness = !reducedMotion                            ? ShimmerAt(age)
                             : age >= 0.0f && age < Head::kGracePeriod ? kShimmerBrightness * 0.5f
                                                                       : 0.0f;
     highlight->glowWidth = snake->player ? kPlayerGlowWidth : 0.0f;

@@ -17,6 +17,22 @@ void Tooth::Start() {
     toothTransform = transform();
     // A random start keeps the teeth of a field of snakes out of step.
     Invoke("WorkToTrue", engine().random().Range(0.0f, duration * 0.5f));
+    ComponentBatch<Tooth>::Of(engine()).Join(*this);
+}
+
+void Tooth::OnEnable() {
+    if (isStarted()) ComponentBatch<Tooth>::Of(engine()).Join(*this);
+}
+
+void Tooth::OnDisable() {
+    ComponentBatch<Tooth>::LeaveAny(engine(), *this);
+}
+
+void Tooth::AddPasses(Engine& engine, ComponentBatch<Tooth>& teeth) {
+    engine.AddScenePass(Engine::Phase::Update, engine.ExecutionOrder(kTypeName), [&engine, &teeth] {
+        const float dt = engine.time().deltaTime;
+        for (Tooth* tooth : teeth.members()) tooth->Swing(dt);
+    });
 }
 
 float Tooth::SwingAngle(float swingTime) const {
@@ -26,13 +42,13 @@ float Tooth::SwingAngle(float swingTime) const {
     return angle - std::fabs(r - angle);
 }
 
-void Tooth::Update() {
+void Tooth::Swing(float deltaTime) {
     if (!working) return;
     const float v = SwingAngle(elapsed);
     // One turn about one axis: every snake's jaw swings every frame.
     toothTransform->SetLocalRotation(
         AngleAxis(v, verticalAxis ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f)));
-    elapsed += engine().time().deltaTime;
+    elapsed += deltaTime;
 }
 
 bool Tooth::CallOperation(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 // Swings a jaw part back and forth about one local axis; animation only.
+#include "platform/core/ComponentBatch.h"
 #include "platform/core/GameObject.h"
 
 namespace coil {
@@ -15,10 +16,16 @@ class Tooth : public ComponentT<Tooth> {
     Transform* toothTransform = nullptr;
     float elapsed = 0;
 
+    BatchSlot batchSlot;
+
     void Fields(FieldVisitor& v) override;
     void Start() override;
-    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     bool CallOperation(std::string_view name) override;
+    // Every frame, in one pass over the scene's teeth: the swing, then its clock.
+    void Swing(float deltaTime);
+    static void AddPasses(Engine& engine, ComponentBatch<Tooth>& teeth);
 
     void WorkToTrue() { working = true; }
     // The swing angle after `swingTime` seconds of swinging.

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/tween/Tweens.h"
@@ -115,11 +117,11 @@ void Engine::Frame(float realDeltaTime) {
     ++time_.frameCount;
 
     RunPendingStarts();
-    CallList(updateList_, Component::kUpdateBit, &Component::Update);
+    CallList(updateList_, Component::kUpdateBit, &Component::Update, Phase::Update, true);
     RunInvokes();
     RunSequences();
     tweens_->Advance(scaled);
-    CallList(lateList_, Component::kLateBit, &Component::LateUpdate);
+    CallList(lateList_, Component::kLateBit, &Component::LateUpdate, Phase::Late, true);
     FlushDestroyed();
     if (!requestedScene_.empty()) {
         const std::string name = std::move(requestedScene_);
@@ -129,15 +131,33 @@ void Engine::Frame(float realDeltaTime) {
     Transform::EndPoseFrame();
 }
 
-void Engine::CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)()) {
+void Engine::CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)(), Phase phase,
+                      bool withPasses) {
     bool dropped = false;
+    // The phase's passes, each due once the components of its order have run.
+    size_t pass = 0;
+    auto passesBefore = [&](long long order) {
+        if (!withPasses) return;
+        for (; pass < scenePasses_.size(); ++pass) {
+            const Pass& p = *scenePasses_[pass];
+            if (p.phase < phase) continue;
+            if (p.phase > phase || p.order >= order) break;
+            p.run();
+        }
+    };
+    callingPasses_ = withPasses;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
+        passesBefore(c->executionOrder_);
         if (!c->enabledState_) continue;
         (c->*fn)();
         if (c->skipped_ & bit) dropped = true;
     }
+    passesBefore(std::numeric_limits<long long>::max());
+    callingPasses_ = false;
+    for (std::unique_ptr<Pass>& added : addedPasses_) InsertPass(std::move(added));
+    addedPasses_.clear();
     if (dropped) {
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](Component* c) {
@@ -309,7 +329,7 @@ std::vector<GameObject*> Engine::CloneTrees(const std::vector<GameObject*>& sour
                 std::unique_ptr<Component> copy = c->Clone();
                 Component* raw = copy.get();
                 raw->owner_ = g;
-                g->components_.push_back(std::move(copy));
+                g->Keep(std::move(copy));
                 cm[c.get()] = raw;
             }
             for (Transform* ch : src->transform().children()) Copy(ch->gameObject(), &t);
@@ -444,7 +464,28 @@ size_t Engine::NextSceneSlot() {
     return next++;
 }
 
+void Engine::AddScenePass(Phase phase, int order, std::function<void()> run) {
+    // One added while the list is being walked joins it once the walk is over.
+    if (callingPasses_) {
+        addedPasses_.push_back(std::make_unique<Pass>(Pass{phase, order, std::move(run)}));
+        return;
+    }
+    InsertPass(std::make_unique<Pass>(Pass{phase, order, std::move(run)}));
+}
+
+void Engine::InsertPass(std::unique_ptr<Pass> pass) {
+    const std::pair<Phase, int> key{pass->phase, pass->order};
+    auto at = std::upper_bound(scenePasses_.begin(), scenePasses_.end(), key,
+                               [](const std::pair<Phase, int>& key, const std::unique_ptr<Pass>& p) {
+                                   return key < std::make_pair(p->phase, p->order);
+                               });
+    scenePasses_.insert(at, std::move(pass));
+}
+
 void Engine::DropSceneOwned() {
+    // The passes run over the scene's state: they go first, and again after any a destructor
+    // added.
+    scenePasses_.clear();
     // Last made, first dropped; a destructor that asks for scene state gets a fresh one, which
     // the loop then drops as well.
     while (!sceneOwned_.empty()) {
@@ -452,6 +493,8 @@ void Engine::DropSceneOwned() {
         sceneOwned_.pop_back();
         last.reset();
     }
+    scenePasses_.clear();
+    addedPasses_.clear();
 }
 
 // ------------------------------------------------------------------------------ templates

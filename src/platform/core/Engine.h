@@ -91,6 +91,13 @@ class Engine {
     void SetExecutionOrder(std::string_view typeName, int order);
     int ExecutionOrder(std::string_view typeName) const;
 
+    // --- passes: one call a frame for every object of a kind ----------------------------
+    // `run` is called once a frame in the update or the late phase, after the components of
+    // execution order `order` and below, before those above it; passes of one order run in the
+    // order they were added. Kept as long as the loaded scene's own state (see SceneOwned).
+    enum class Phase : uint8_t { Update, Late };
+    void AddScenePass(Phase phase, int order, std::function<void()> run);
+
     // --- delayed calls and sequences ------------------------------------------------
     void Invoke(Component* target, std::string_view operation, float delay);
     void StartSequence(Component* target, std::string_view name);
@@ -157,7 +164,14 @@ class Engine {
     void OnHierarchyActiveChanged(GameObject* root, bool nowActive);
     void ComponentAttached(Component* c);
     void List(Component* c);
-    void CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)());
+    struct Pass {
+        Phase phase;
+        int order;
+        std::function<void()> run;
+    };
+    void CallList(std::vector<Component*>& list, uint8_t bit, void (Component::*fn)(),
+                  Phase phase = Phase::Update, bool withPasses = false);
+    void InsertPass(std::unique_ptr<Pass> pass);
     void RunInvokes();
     void RunSequences();
     void RegisterLive(GameObject* g);
@@ -222,6 +236,10 @@ class Engine {
     std::string requestedScene_;
     uint64_t sceneLoads_ = 0;
     std::vector<std::shared_ptr<void>> sceneOwned_;
+    // By phase and order; boxed, as a pass may add another while it runs.
+    std::vector<std::unique_ptr<Pass>> scenePasses_;
+    std::vector<std::unique_ptr<Pass>> addedPasses_;
+    bool callingPasses_ = false;
     std::vector<std::shared_ptr<void>> gameOwned_;
 };
 

@@ -51,9 +51,14 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
-    components_.push_back(std::move(c));
+    Keep(std::move(c));
     if (!prototype_) engine_->ComponentAttached(raw);
     return raw;
+}
+
+void GameObject::Keep(std::unique_ptr<Component> c) {
+    if (components_.size() < kTypesKept) types_[components_.size()] = &typeid(*c);
+    components_.push_back(std::move(c));
 }
 
 Transform* Component::transform() const {

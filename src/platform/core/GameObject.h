@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -42,6 +43,11 @@ class GameObject {
     }
     Component* Attach(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The exact type of component `i`, read from the object itself for its first few: a walk
+    // over the scene looking for a handful of types then reads only the components it wants.
+    const std::type_info& componentType(size_t i) const {
+        return i < kTypesKept ? *types_[i] : typeid(*components_[i]);
+    }
 
     template <class T>
     T* GetComponent() const {
@@ -80,9 +86,13 @@ class GameObject {
   private:
     friend class Engine;
     friend class Transform;
+    static constexpr size_t kTypesKept = 6;
+    void Keep(std::unique_ptr<Component> c);
+
     Engine* engine_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    const std::type_info* types_[kTypesKept] = {};
     ObjectSlots::Handle handle_{};
     bool activeSelf_ = true;
     bool prototype_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 
@@ -14,20 +15,22 @@ void MeshRenderer::Awake() {
 }
 
 MeshRenderer::Kind MeshRenderer::kind() const {
-    if (shape == "sphere") return Kind::Sphere;
-    if (shape == "box") return Kind::Box;
-    if (shape == "grid") return Kind::Grid;
-    if (shape == "arrow") return Kind::Arrow;
+    // Asked for every drawn shape every frame: lengths first, no search for a terminator.
+    using namespace std::string_view_literals;
+    const std::string_view s = shape;
+    if (s == "sphere"sv) return Kind::Sphere;
+    if (s == "box"sv) return Kind::Box;
+    if (s == "grid"sv) return Kind::Grid;
+    if (s == "arrow"sv) return Kind::Arrow;
     return Kind::Unknown;
 }
 
 float MeshRenderer::worldRadius() const {
-    const Vec3 s = glm::abs(transform()->lossyScale());
-    return 0.5f * std::fabs(size.x) * std::max({s.x, s.y, s.z});
+    return worldRadiusAt(transform()->lossyScale());
 }
 
 Vec3 MeshRenderer::worldSize() const {
-    return glm::abs(size * transform()->lossyScale());
+    return worldSizeAt(transform()->lossyScale());
 }
 
 }  // namespace coil

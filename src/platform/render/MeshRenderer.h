@@ -1,5 +1,7 @@
 #pragma once
 // A plain shaded shape drawn at the object's pose: what snakes, food and walls are made of.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/core/Color.h"
@@ -31,6 +33,12 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
     float worldRadius() const;
     // World full size of a box (or grid) along its own axes.
     Vec3 worldSize() const;
+    // The same for a transform's lossy scale the caller already holds (the draw list's walk).
+    float worldRadiusAt(const Vec3& lossyScale) const {
+        const Vec3 s = glm::abs(lossyScale);
+        return 0.5f * std::fabs(size.x) * std::max({s.x, s.y, s.z});
+    }
+    Vec3 worldSizeAt(const Vec3& lossyScale) const { return glm::abs(size * lossyScale); }
 };
 
 }  // namespace coil

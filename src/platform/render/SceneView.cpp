@@ -62,7 +62,7 @@ Vec2 ScreenPosition(const Transform& t) {
 
 // A flat arrow from three bars: a shaft and two wings meeting at the tip (+z).
 void AddArrow(const Transform& t, const MeshRenderer& m, const Drawn& at, DrawList& out) {
-    const Vec3 size = m.worldSize();
+    const Vec3 size = m.worldSizeAt(t.lossyScale());
     const float bar = std::min(size.x, size.z) * 0.28f;
     const float wing = size.x * 0.5f / kSin45;  // the wings span the arrow's full width
     const float tip = size.z * 0.5f;
@@ -116,8 +116,7 @@ Kind Classify(const std::type_info& type) {
 // is named once per list. (Two addresses for one type only cost a second slot.)
 class Kinds {
   public:
-    Kind Of(const Component& c) {
-        const std::type_info* type = &typeid(c);
+    Kind Of(const std::type_info* type) {
         size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) & (kSlots - 1);
         for (size_t probe = 0; probe < kSlots; ++probe, i = (i + 1) & (kSlots - 1)) {
             if (types_[i] == type) return kinds_[i];
@@ -153,8 +152,7 @@ struct World {
     }
 };
 
-void AddWorld(const Component& c, Kind kind, const Highlight* highlight, const World& w) {
-    const Transform& t = *c.transform();
+void AddWorld(const Component& c, const Transform& t, Kind kind, const Highlight* highlight, const World& w) {
     const Drawn& at = w.at;
     DrawList& out = w.out;
     switch (kind) {
@@ -163,7 +161,7 @@ void AddWorld(const Component& c, Kind kind, const Highlight* highlight, const W
             switch (m.kind()) {
                 case MeshRenderer::Kind::Sphere: {
                     const Vec3 p = at.Position(t);
-                    const float radius = m.worldRadius();
+                    const float radius = m.worldRadiusAt(t.lossyScale());
                     if (highlight == nullptr) {
                         if (w.Sees(p, radius)) out.spheres.push_back({p, radius, m.color});
                         break;
@@ -179,14 +177,15 @@ void AddWorld(const Component& c, Kind kind, const Highlight* highlight, const W
                 case MeshRenderer::Kind::Box:
                 case MeshRenderer::Kind::Grid: {
                     const Vec3 p = at.Position(t);
-                    const Vec3 size = m.worldSize();
+                    const Vec3 size = m.worldSizeAt(t.lossyScale());
                     if (!w.Sees(p, glm::length(size) * 0.5f)) break;
                     out.boxes.push_back({p, at.Rotation(t), size, m.color,
                                          m.kind() == MeshRenderer::Kind::Grid ? kGridSpacing : 0.0f});
                     break;
                 }
                 case MeshRenderer::Kind::Arrow:
-                    if (w.Sees(at.Position(t), glm::length(m.worldSize()))) AddArrow(t, m, at, out);
+                    if (w.Sees(at.Position(t), glm::length(m.worldSizeAt(t.lossyScale()))))
+                        AddArrow(t, m, at, out);
                     break;
                 case MeshRenderer::Kind::Unknown:
                     break;
@@ -288,23 +287,23 @@ void Walk(const GameObject& g, bool underCanvas, const Highlight* highlight, Vec
     if (!g.activeSelf()) return;
     const auto& components = g.components();
     Kind known[kKnownKinds];
+    // The types come from the object: a component that draws nothing is never read.
     for (size_t i = 0; i < components.size(); ++i) {
-        const Component& component = *components[i];
-        const Kind kind = kinds.Of(component);
+        const Kind kind = kinds.Of(&g.componentType(i));
         if (i < kKnownKinds) known[i] = kind;
         if (kind == Kind::Canvas) underCanvas = true;
-        if (kind == Kind::Highlight) highlight = static_cast<const Highlight*>(&component);
-        if (kind == Kind::UiGroup) alpha *= static_cast<const UiGroup&>(component).alpha;
+        if (kind == Kind::Highlight) highlight = static_cast<const Highlight*>(components[i].get());
+        if (kind == Kind::UiGroup) alpha *= static_cast<const UiGroup&>(*components[i]).alpha;
     }
     if (alpha <= 0.0f) return;
     for (size_t i = 0; i < components.size(); ++i) {
-        const Component& component = *components[i];
-        const Kind kind = i < kKnownKinds ? known[i] : kinds.Of(component);
+        const Kind kind = i < kKnownKinds ? known[i] : kinds.Of(&g.componentType(i));
         if (kind == Kind::Other) continue;
+        const Component& component = *components[i];
         if (underCanvas)
             AddUi(component, kind, screen, alpha, w.out);
         else
-            AddWorld(component, kind, highlight, w);
+            AddWorld(component, g.transform(), kind, highlight, w);
     }
     for (const Transform* ch : g.transform().children())
         Walk(*ch->gameObject(), underCanvas, highlight, screen, w, kinds, alpha);
