@@ -57,7 +57,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::Keep(std::unique_ptr<Component> c) {
-    if (components_.size() < kTypesKept) types_[components_.size()] = &typeid(*c);
+    const Component& kept = *c;
+    if (components_.size() < kTypesKept) types_[components_.size()] = &typeid(kept);
     components_.push_back(std::move(c));
 }
 

@@ -46,7 +46,9 @@ class GameObject {
     // The exact type of component `i`, read from the object itself for its first few: a walk
     // over the scene looking for a handful of types then reads only the components it wants.
     const std::type_info& componentType(size_t i) const {
-        return i < kTypesKept ? *types_[i] : typeid(*components_[i]);
+        if (i < kTypesKept) return *types_[i];
+        const Component& c = *components_[i];
+        return typeid(c);
     }
 
     template <class T>
