@@ -10,6 +10,8 @@
 #include "platform/core/Engine.h"
 
 namespace coil {
+// Named, so that a unity build merging this file with others keeps its helpers apart.
+namespace scene_pass_test {
 namespace {
 
 std::vector<std::string> gLog;
@@ -132,4 +134,5 @@ TEST(ComponentBatch, HoldsTheStartedEnabledMembersThroughDisablingAndDestruction
 }
 
 }  // namespace
+}  // namespace scene_pass_test
 }  // namespace coil
