@@ -3,10 +3,10 @@
 // in for a slower phone, in both builds. Needs a build with function names:
 //   scripts/web-profile [--rate N]     (builds build-web-profile, then runs this)
 //   node web/test/profile.mjs --root build-web-profile/dist [--rate N] [--top K]
-import { spawn } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { chromiumArgs, startServer } from "./page-server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "..", "..");
@@ -21,24 +21,6 @@ const top = Number(option("--top", "12"));
 if (!(rate >= 1 && rate <= 20) || !(top >= 0 && top <= 100)) {
   console.error("usage: node web/test/profile.mjs [--root DIR] [--rate 1..20] [--top 0..100]");
   process.exit(2);
-}
-
-function startServer() {
-  const server = spawn(process.execPath, [path.join(repo, "web", "serve.mjs"), "--root", root, "--host", "127.0.0.1", "--port", "0"],
-    { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error("the page server did not start in 10 s")), 10000);
-    server.stdout.on("data", (chunk) => {
-      text += chunk;
-      const match = /serving (http:\/\/\S+)/.exec(text);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ server, url: match[1] });
-      }
-    });
-    server.on("exit", (code) => reject(new Error(`the page server exited (${code})`)));
-  });
 }
 
 // A sample's phase, from its stack (root first). The bench frame's three parts are the
@@ -109,12 +91,9 @@ async function profile(browser, url, extra) {
   return { s, byPhase, bySelf, total, frames: s.bench.frames || 600 };
 }
 
-const { server, url } = await startServer();
+const { server, url } = await startServer(["--root", path.resolve(repo, root)]);
 // The browser test's own launch, so the figures compare with its frame figures.
-const launchArgs = ["--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", "--no-first-run"];
-if (process.getuid?.() === 0) launchArgs.push("--no-sandbox");
-const browser = await chromium.launch({ executablePath: process.env.COIL_CHROMIUM || "/usr/bin/chromium", args: launchArgs, headless: true });
+const browser = await chromium.launch({ executablePath: process.env.COIL_CHROMIUM || "/usr/bin/chromium", args: chromiumArgs(), headless: true });
 try {
   const runs = [["threaded", await profile(browser, url, "")], ["single-threaded", await profile(browser, url, "&threads=0")]];
   console.log(`where a bench frame goes at ${rate}x CPU throttling, ms of CPU per frame (share of the busy time):`);

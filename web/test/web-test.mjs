@@ -10,13 +10,14 @@
 //   node web/test/web-test.mjs   (after scripts/web --build-only; scripts/web-test does both)
 //   node web/test/web-test.mjs --figures [--root DIR]   (the slow link and the frame figures alone,
 //                                                      of build-web/dist or another build's dist)
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 import { chromium } from "playwright-core";
+import { chromiumArgs, startServer } from "./page-server.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "..", "..");
@@ -35,24 +36,6 @@ function check(ok, what, detail = "") {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function startServer(extra = []) {
-  const serve = [path.join(repo, "web", "serve.mjs"), "--host", "127.0.0.1", "--port", "0", ...extra];
-  const server = spawn(process.execPath, serve, { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error("the page server did not start in 10 s")), 10000);
-    server.stdout.on("data", (chunk) => {
-      text += chunk;
-      const match = /serving (http:\/\/\S+)/.exec(text);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ server, url: match[1] });
-      }
-    });
-    server.on("exit", (code) => reject(new Error(`the page server stopped with code ${code}`)));
-  });
-}
 
 async function waitFor(page, predicate, what, timeoutMs, arg) {
   try {
@@ -793,10 +776,7 @@ async function main() {
     process.exit(1);
   }
   const { server, url } = await startServer(["--root", path.resolve(repo, root)]);
-  const args = ["--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const launchOptions = { executablePath: chromiumPath, args, headless: true };
+  const launchOptions = { executablePath: chromiumPath, args: chromiumArgs(), headless: true };
   const browser = await chromium.launch(launchOptions);
   if (process.argv.includes("--figures")) {
     // The figures alone, for work on speed: no checks but the runs' own.
